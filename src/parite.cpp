@@ -1,0 +1,24 @@
+// Asks for one whole number and says whether it is odd or even.
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+
+int main()
+{
+#ifdef SIGPIPE
+    // A reader that went away must cost neither the pause step nor the exit status.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    std::int32_t nombre = 0; // a failed read leaves it here: even
+    std::cout << "Donnez un entier : ";
+    std::int32_t lu = 0;
+    // On overflow the library stores the nearest limit; only a good read counts.
+    if (std::cin >> lu) {
+        nombre = lu;
+    }
+    std::cout << ((nombre & 1) != 0 ? "Il est impair." : " Il est pair.") << std::endl << std::endl;
+    // What the pause command makes of it changes nothing here.
+    [[maybe_unused]] int const pause_status = std::system("pause");
+    return 0;
+}

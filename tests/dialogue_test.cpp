@@ -1,0 +1,170 @@
+// The dialogue seen from outside: bytes in, exact bytes out, status 0, and
+// one pause call after all output is out.
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+process::Command program; // from the command line: the program, after any wrapper
+
+std::string const prompt = "Donnez un entier : ";
+std::string const odd = "Il est impair.";
+std::string const even = " Il est pair.";
+
+std::string dialogue(std::string const& verdict)
+{
+    return prompt + verdict + "\n\n";
+}
+
+struct Case {
+    char const* name;
+    std::string input;
+    std::string const& verdict;
+};
+
+// clang-format off
+Case const cases[] = {
+    // parity
+    {"seven",              "7\n",            odd},
+    {"ten",                "10\n",           even},
+    {"zero",               "0\n",            even},
+    {"minus_zero",         "-0\n",           even},
+    {"minus_three",        "-3\n",           odd},
+    {"minus_four",         "-4\n",           even},
+    {"largest",            "2147483647\n",   odd},
+    {"largest_but_one",    "2147483646\n",   even},
+    {"smallest",           "-2147483648\n",  even},
+    {"smallest_but_one",   "-2147483647\n",  odd},
+    // input shape
+    {"no_line_end",        "7",              odd},
+    {"spaces_and_plus",    "   +15\n",       odd},
+    {"all_white_space",    " \t\n\v\f\r21\n", odd},
+    {"empty_lines",        "\n\n\n9\n",      odd},
+    {"crlf_line_end",      "5\r\n",          odd},
+    {"leading_zeros",      "007\n",          odd},
+    {"zeros_only",         "000\n",          even},
+    {"hex_prefix",         "0x1F\n",         even},
+    {"decimal_point",      "3.9\n",          odd},
+    {"junk_after_even",    "42abc\n",        even},
+    {"junk_after_odd",     "43abc\n",        odd},
+    {"second_number",      "4 7\n",          even},
+    {"sign_on_zeros",      "-0001\n",        odd},
+    // failed reads
+    {"no_digits",          "abc\n",          even},
+    {"lone_minus",         "-\n",            even},
+    {"lone_plus",          "+",              even},
+    {"sign_then_space",    "- 5\n",          even},
+    {"two_signs",          "+-5\n",          even},
+    {"one_past_largest",   "2147483648\n",   even},
+    {"odd_past_largest",   "2147483649\n",   even},
+    {"one_past_smallest",  "-2147483649\n",  even},
+    {"far_out_of_range",   "99999999999999999999\n", even},
+    {"empty",              "",               even},
+    {"white_space_only",   " \n\t\n",        even},
+};
+// clang-format on
+
+void PrintTo(Case const& c, std::ostream* os)
+{
+    *os << process::visible(c.input);
+}
+
+class Verdict : public testing::TestWithParam<Case> {};
+
+TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
+{
+    auto const expected = dialogue(GetParam().verdict);
+    auto const outcome = process::run(program, GetParam().input);
+    EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
+    EXPECT_EQ(outcome.err, "") << process::describe(outcome);
+    EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
+        << "one pause call, with all output already out\n"
+        << process::describe(outcome);
+    EXPECT_FALSE(outcome.ending.timed_out);
+    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+TEST(Dialogue, ArgumentsAreIgnored)
+{
+    auto command = program;
+    command.insert(command.end(), {"--help", "8"});
+    auto const outcome = process::run(command, "7\n");
+    EXPECT_EQ(outcome.out, dialogue(odd)) << process::describe(outcome);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.ending.exit_status, 0);
+}
+
+// Output that cannot be delivered changes neither the pause step nor the status.
+TEST(Dialogue, StatusZeroWhenOutputFails)
+{
+    struct Sink {
+        char const* name;
+        int fd;
+    };
+    int reader_gone[2];
+    ASSERT_EQ(pipe(reader_gone), 0) << "test setup: pipe";
+    close(reader_gone[0]);
+    int const full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0) << "test setup: /dev/full";
+
+    for (Sink const sink : {Sink{"reader gone", reader_gone[1]}, Sink{"device full", full}}) {
+        auto const outcome = process::run(program, "7\n", sink.fd);
+        EXPECT_EQ(outcome.ending.exit_status, 0) << sink.name << "\n" << process::describe(outcome);
+        EXPECT_EQ(outcome.pause_log, "0\n") << sink.name << "\n" << process::describe(outcome);
+        EXPECT_EQ(outcome.err, "") << sink.name;
+    }
+    close(reader_gone[1]);
+    close(full);
+}
+
+// stdin is an open pipe with nothing in it yet: the prompt must already be out.
+TEST(Dialogue, PromptComesBeforeTheProgramWaits)
+{
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0) << "test setup: pipe";
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0) << "test setup: pipe";
+    int const err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t const pid =
+        process::start(program, process::recording_environment("/dev/null"), input[0], output[1], err);
+    close(input[0]);
+    close(output[1]);
+    close(err);
+
+    std::string shown;
+    pollfd ready{output[0], POLLIN, 0};
+    while (shown.size() < prompt.size() && poll(&ready, 1, 5000) > 0) {
+        char bytes[64];
+        ssize_t const got = read(output[0], bytes, sizeof bytes);
+        if (got <= 0) {
+            break;
+        }
+        shown.append(bytes, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(process::visible(shown), process::visible(prompt));
+
+    ASSERT_EQ(write(input[1], "7\n", 2), 2);
+    close(input[1]);
+    EXPECT_EQ(process::wait(pid).exit_status, 0);
+    close(output[0]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    program.assign(argv + 1, argv + argc);
+    if (program.empty() && !GTEST_FLAG_GET(list_tests)) {
+        std::fprintf(stderr, "usage: %s [gtest options] PROGRAM [ARGUMENTS]\n", argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

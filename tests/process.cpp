@@ -1,0 +1,195 @@
+#include "process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace process {
+namespace {
+
+std::string failure(std::string const& what)
+{
+    return "test setup: " + what + ": " + std::strerror(errno);
+}
+
+// A fresh folder for one run's files, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder()
+    {
+        auto pattern = (std::filesystem::temp_directory_path() / "parite-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw SetupError(failure("mkdtemp"));
+        }
+        path_ = pattern;
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(ScratchFolder const&) = delete;
+    ScratchFolder& operator=(ScratchFolder const&) = delete;
+
+    std::string file(char const* name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+class Descriptor {
+  public:
+    Descriptor(std::string const& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0600))
+    {
+        if (fd_ < 0) {
+            throw SetupError(failure("open " + path));
+        }
+    }
+    ~Descriptor() { close(fd_); }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+void write_file(std::string const& path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush()) {
+        throw SetupError("test setup: cannot write " + path);
+    }
+}
+
+std::string read_file(std::string const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+Environment recording_environment(std::string const& pause_log)
+{
+    return {"PATH=" RECORDING_PAUSE_DIR ":/usr/bin:/bin", "LC_ALL=C", "PAUSE_LOG=" + pause_log};
+}
+
+pid_t start(Command const& command, Environment const& environment, int in, int out, int err)
+{
+    std::vector<char*> argv;
+    for (auto const& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto const& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
+    pid_t pid = 0;
+    int const error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        errno = error;
+        throw SetupError(failure("cannot start " + command.front()));
+    }
+    return pid;
+}
+
+Ending wait(pid_t pid, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return {true, -1, 0};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (WIFEXITED(status)) {
+        return {false, WEXITSTATUS(status), 0};
+    }
+    return {false, -1, WTERMSIG(status)};
+}
+
+Outcome run(Command const& command, std::string_view input, int stdout_fd, std::chrono::milliseconds limit)
+{
+    ScratchFolder const scratch;
+    write_file(scratch.file("in"), input);
+    Descriptor const in(scratch.file("in"), O_RDONLY);
+    Descriptor const out(scratch.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
+    Descriptor const err(scratch.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+
+    pid_t const pid = start(command, recording_environment(scratch.file("pause.log")), in.get(),
+                            stdout_fd < 0 ? out.get() : stdout_fd, err.get());
+    Outcome outcome;
+    outcome.ending = wait(pid, limit);
+    outcome.out = read_file(scratch.file("out"));
+    outcome.err = read_file(scratch.file("err"));
+    outcome.pause_log = read_file(scratch.file("pause.log"));
+    return outcome;
+}
+
+std::string visible(std::string_view bytes)
+{
+    std::string shown = "\"";
+    for (unsigned char const byte : bytes) {
+        switch (byte) {
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        case '\t': shown += "\\t"; break;
+        case '"': shown += "\\\""; break;
+        case '\\': shown += "\\\\"; break;
+        default:
+            if (byte >= 0x20 && byte < 0x7f) {
+                shown += static_cast<char>(byte);
+            } else {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+                shown += escape;
+            }
+        }
+    }
+    return shown + "\"";
+}
+
+std::string describe(Outcome const& outcome)
+{
+    std::ostringstream text;
+    text << "  ended:     ";
+    if (outcome.ending.timed_out) {
+        text << "killed after the time limit";
+    } else if (outcome.ending.signal != 0) {
+        text << "by signal " << outcome.ending.signal;
+    } else {
+        text << "exit status " << outcome.ending.exit_status;
+    }
+    text << "\n  stdout:    " << visible(outcome.out) << "\n  stderr:    " << visible(outcome.err)
+         << "\n  pause log: " << visible(outcome.pause_log) << "\n";
+    return text.str();
+}
+
+} // namespace process

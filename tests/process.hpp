@@ -1,0 +1,55 @@
+// Runs a command as a child process: stdin bytes in; exit status, stdout and
+// stderr bytes out; a fixed environment and a time limit.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace process {
+
+using Command = std::vector<std::string>;
+using Environment = std::vector<std::string>; // NAME=value entries
+
+// A fault of the test's own set-up, kept apart from a fault of the program.
+struct SetupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Ending {
+    bool timed_out = false;
+    int exit_status = -1; // when it exited
+    int signal = 0;       // when a signal ended it
+};
+
+struct Outcome {
+    Ending ending;
+    std::string out;
+    std::string err;
+    std::string pause_log; // a line per pause call: how many bytes stdout held
+};
+
+constexpr std::chrono::seconds default_limit{10};
+
+// The environment the program meets: the recording pause first on PATH.
+Environment recording_environment(std::string const& pause_log);
+
+// Starts the command in a process group of its own on the given descriptors.
+pid_t start(Command const& command, Environment const& environment, int in, int out, int err);
+
+// Waits for the process; past the limit, kills its group and says so.
+Ending wait(pid_t pid, std::chrono::milliseconds limit = default_limit);
+
+// Runs the command on the given input with the recording pause on PATH.
+// A stdout_fd of -1 captures stdout; any other descriptor receives it instead.
+Outcome run(Command const& command, std::string_view input, int stdout_fd = -1,
+            std::chrono::milliseconds limit = default_limit);
+
+// Bytes made readable, for failure messages.
+std::string visible(std::string_view bytes);
+std::string describe(Outcome const& outcome);
+
+} // namespace process
