@@ -1,6 +1,7 @@
 // The dialogue seen from outside: bytes in, exact bytes out, status 0, and
 // one pause call after all output is out.
 #include "process.hpp"
+#include "verdict_cases.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,69 +10,9 @@
 
 namespace {
 
+using namespace verdicts;
+
 process::Command program; // from the command line: the program, after any wrapper
-
-std::string const prompt = "Donnez un entier : ";
-std::string const odd = "Il est impair.";
-std::string const even = " Il est pair.";
-
-std::string dialogue(std::string const& verdict)
-{
-    return prompt + verdict + "\n\n";
-}
-
-struct Case {
-    char const* name;
-    std::string input;
-    std::string const& verdict;
-};
-
-// clang-format off
-Case const cases[] = {
-    // parity
-    {"seven",              "7\n",            odd},
-    {"ten",                "10\n",           even},
-    {"zero",               "0\n",            even},
-    {"minus_zero",         "-0\n",           even},
-    {"minus_three",        "-3\n",           odd},
-    {"minus_four",         "-4\n",           even},
-    {"largest",            "2147483647\n",   odd},
-    {"largest_but_one",    "2147483646\n",   even},
-    {"smallest",           "-2147483648\n",  even},
-    {"smallest_but_one",   "-2147483647\n",  odd},
-    // input shape
-    {"no_line_end",        "7",              odd},
-    {"spaces_and_plus",    "   +15\n",       odd},
-    {"all_white_space",    " \t\n\v\f\r21\n", odd},
-    {"empty_lines",        "\n\n\n9\n",      odd},
-    {"crlf_line_end",      "5\r\n",          odd},
-    {"leading_zeros",      "007\n",          odd},
-    {"zeros_only",         "000\n",          even},
-    {"hex_prefix",         "0x1F\n",         even},
-    {"decimal_point",      "3.9\n",          odd},
-    {"junk_after_even",    "42abc\n",        even},
-    {"junk_after_odd",     "43abc\n",        odd},
-    {"second_number",      "4 7\n",          even},
-    {"sign_on_zeros",      "-0001\n",        odd},
-    // failed reads
-    {"no_digits",          "abc\n",          even},
-    {"lone_minus",         "-\n",            even},
-    {"lone_plus",          "+",              even},
-    {"sign_then_space",    "- 5\n",          even},
-    {"two_signs",          "+-5\n",          even},
-    {"one_past_largest",   "2147483648\n",   even},
-    {"odd_past_largest",   "2147483649\n",   even},
-    {"one_past_smallest",  "-2147483649\n",  even},
-    {"far_out_of_range",   "99999999999999999999\n", even},
-    {"empty",              "",               even},
-    {"white_space_only",   " \n\t\n",        even},
-};
-// clang-format on
-
-void PrintTo(Case const& c, std::ostream* os)
-{
-    *os << process::visible(c.input);
-}
 
 class Verdict : public testing::TestWithParam<Case> {};
 
@@ -115,7 +56,7 @@ TEST(Dialogue, StatusZeroWhenOutputFails)
     ASSERT_GE(full, 0) << "test setup: /dev/full";
 
     for (Sink const sink : {Sink{"reader gone", reader_gone[1]}, Sink{"device full", full}}) {
-        auto const outcome = process::run(program, "7\n", sink.fd);
+        auto const outcome = process::run(program, "7\n", {.stdout_fd = sink.fd});
         EXPECT_EQ(outcome.ending.exit_status, 0) << sink.name << "\n" << process::describe(outcome);
         EXPECT_EQ(outcome.pause_log, "0\n") << sink.name << "\n" << process::describe(outcome);
         EXPECT_EQ(outcome.err, "") << sink.name;

@@ -135,7 +135,7 @@ Ending wait(pid_t pid, std::chrono::milliseconds limit)
     return {false, -1, WTERMSIG(status)};
 }
 
-Outcome run(Command const& command, std::string_view input, int stdout_fd, std::chrono::milliseconds limit)
+Outcome run(Command const& command, std::string_view input, Options const& options)
 {
     ScratchFolder const scratch;
     write_file(scratch.file("in"), input);
@@ -143,10 +143,12 @@ Outcome run(Command const& command, std::string_view input, int stdout_fd, std::
     Descriptor const out(scratch.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
     Descriptor const err(scratch.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
 
-    pid_t const pid = start(command, recording_environment(scratch.file("pause.log")), in.get(),
-                            stdout_fd < 0 ? out.get() : stdout_fd, err.get());
+    auto environment = recording_environment(scratch.file("pause.log"));
+    environment.insert(environment.end(), options.extra_environment.begin(), options.extra_environment.end());
+    pid_t const pid = start(command, environment, in.get(),
+                            options.stdout_fd < 0 ? out.get() : options.stdout_fd, err.get());
     Outcome outcome;
-    outcome.ending = wait(pid, limit);
+    outcome.ending = wait(pid, options.limit);
     outcome.out = read_file(scratch.file("out"));
     outcome.err = read_file(scratch.file("err"));
     outcome.pause_log = read_file(scratch.file("pause.log"));

@@ -43,10 +43,14 @@ pid_t start(Command const& command, Environment const& environment, int in, int 
 // Waits for the process; past the limit, kills its group and says so.
 Ending wait(pid_t pid, std::chrono::milliseconds limit = default_limit);
 
+struct Options {
+    Environment extra_environment = {}; // added to the recording environment
+    int stdout_fd = -1;                 // -1 captures stdout; else it goes there
+    std::chrono::milliseconds limit = default_limit;
+};
+
 // Runs the command on the given input with the recording pause on PATH.
-// A stdout_fd of -1 captures stdout; any other descriptor receives it instead.
-Outcome run(Command const& command, std::string_view input, int stdout_fd = -1,
-            std::chrono::milliseconds limit = default_limit);
+Outcome run(Command const& command, std::string_view input, Options const& options = {});
 
 // Bytes made readable, for failure messages.
 std::string visible(std::string_view bytes);
