@@ -1,6 +1,7 @@
 // The dialogue seen from outside: bytes in, exact bytes out, status 0, and
 // one pause call after all output is out.
 #include "process.hpp"
+#include "program_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <fcntl.h>
@@ -12,14 +13,12 @@ namespace {
 
 using namespace verdicts;
 
-process::Command program; // from the command line: the program, after any wrapper
-
 class Verdict : public testing::TestWithParam<Case> {};
 
 TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
 {
     auto const expected = dialogue(GetParam().verdict);
-    auto const outcome = process::run(program, GetParam().input);
+    auto const outcome = process::run(program(), GetParam().input);
     EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
     EXPECT_EQ(outcome.err, "") << process::describe(outcome);
     EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
@@ -34,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
 
 TEST(Dialogue, ArgumentsAreIgnored)
 {
-    auto command = program;
+    auto command = program();
     command.insert(command.end(), {"--help", "8"});
     auto const outcome = process::run(command, "7\n");
     EXPECT_EQ(outcome.out, dialogue(odd)) << process::describe(outcome);
@@ -56,7 +55,7 @@ TEST(Dialogue, StatusZeroWhenOutputFails)
     ASSERT_GE(full, 0) << "test setup: /dev/full";
 
     for (Sink const sink : {Sink{"reader gone", reader_gone[1]}, Sink{"device full", full}}) {
-        auto const outcome = process::run(program, "7\n", {.stdout_fd = sink.fd});
+        auto const outcome = process::run(program(), "7\n", {.stdout_fd = sink.fd});
         EXPECT_EQ(outcome.ending.exit_status, 0) << sink.name << "\n" << process::describe(outcome);
         EXPECT_EQ(outcome.pause_log, "0\n") << sink.name << "\n" << process::describe(outcome);
         EXPECT_EQ(outcome.err, "") << sink.name;
@@ -74,7 +73,7 @@ TEST(Dialogue, PromptComesBeforeTheProgramWaits)
     ASSERT_EQ(pipe2(output, O_CLOEXEC), 0) << "test setup: pipe";
     int const err = open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t const pid =
-        process::start(program, process::recording_environment("/dev/null"), input[0], output[1], err);
+        process::start(program(), process::recording_environment("/dev/null"), input[0], output[1], err);
     close(input[0]);
     close(output[1]);
     close(err);
@@ -98,14 +97,3 @@ TEST(Dialogue, PromptComesBeforeTheProgramWaits)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    program.assign(argv + 1, argv + argc);
-    if (program.empty() && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [gtest options] PROGRAM [ARGUMENTS]\n", argv[0]);
-        return 2;
-    }
-    return RUN_ALL_TESTS();
-}

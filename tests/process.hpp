@@ -32,7 +32,7 @@ struct Outcome {
     std::string pause_log; // a line per pause call: how many bytes stdout held
 };
 
-constexpr std::chrono::seconds default_limit{10};
+constexpr std::chrono::seconds default_limit{DEFAULT_LIMIT_SECONDS};
 
 // The environment the program meets: the recording pause first on PATH.
 Environment recording_environment(std::string const& pause_log);

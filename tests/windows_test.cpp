@@ -27,7 +27,8 @@ TEST_P(UnderWine, ExactOutputWithCrLfThenWinePauseAndStatusZero)
 {
     auto const outcome = process::run({wine, executable}, GetParam().input,
                                       {.extra_environment = wine_environment, .limit = 60s});
-    EXPECT_EQ(process::visible(outcome.out), process::visible(dialogue(GetParam().verdict, "\r\n") + wine_pause))
+    EXPECT_EQ(process::visible(outcome.out),
+              process::visible(dialogue(GetParam().verdict, "\r\n") + wine_pause))
         << process::describe(outcome);
     EXPECT_EQ(outcome.err, "") << process::describe(outcome);
     EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);

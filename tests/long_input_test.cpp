@@ -1,0 +1,60 @@
+// Input far longer than any buffer: the read must neither crash nor give the
+// wrong verdict.
+#include "process.hpp"
+#include "program_main.hpp"
+#include "verdict_cases.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace verdicts;
+
+std::string white_space(std::size_t size)
+{
+    std::string const kinds = " \t\n\v\f\r";
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) {
+        text[i] = kinds[i % kinds.size()];
+    }
+    return text;
+}
+
+std::string white_space_then_seven()
+{
+    return white_space(200'000'000) + "7\n";
+}
+
+std::string ten_million_digits()
+{
+    return std::string(10'000'000, '3') + "\n";
+}
+
+struct Long {
+    char const* name;
+    std::string (*input)(); // made when the test runs, not at start-up
+    std::string const& verdict;
+};
+
+void PrintTo(Long const& input, std::ostream* os)
+{
+    *os << input.name;
+}
+
+class LongInput : public testing::TestWithParam<Long> {};
+
+TEST_P(LongInput, GivesTheVerdictAndStatusZero)
+{
+    auto const outcome = process::run(program(), GetParam().input());
+    EXPECT_EQ(process::visible(outcome.out), process::visible(dialogue(GetParam().verdict)))
+        << process::describe(outcome);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogue, LongInput,
+                         testing::Values(Long{"white_space_200mb", white_space_then_seven, odd},
+                                         Long{"ten_million_digits", ten_million_digits, even}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
