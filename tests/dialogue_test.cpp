@@ -17,15 +17,7 @@ class Verdict : public testing::TestWithParam<Case> {};
 
 TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
 {
-    auto const expected = dialogue(GetParam().verdict);
-    auto const outcome = process::run(program(), GetParam().input);
-    EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
-    EXPECT_EQ(outcome.err, "") << process::describe(outcome);
-    EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
-        << "one pause call, with all output already out\n"
-        << process::describe(outcome);
-    EXPECT_FALSE(outcome.ending.timed_out);
-    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+    expect_dialogue(process::run(program(), GetParam().input), dialogue(GetParam().verdict));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),

@@ -116,15 +116,8 @@ TEST(RandomInput, AgreesWithTheModel)
     Shapes shapes(chosen);
     for (int run = 0; run < runs; ++run) {
         std::string const input = shapes.input();
-        auto const expected = dialogue(model_verdict(input));
-        auto const outcome = process::run(program(), input);
-        EXPECT_EQ(process::visible(outcome.out), process::visible(expected))
-            << "input " << process::visible(input) << "\n"
-            << process::describe(outcome);
-        EXPECT_EQ(outcome.err, "") << "input " << process::visible(input);
-        EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
-            << "input " << process::visible(input);
-        EXPECT_EQ(outcome.ending.exit_status, 0) << "input " << process::visible(input);
+        SCOPED_TRACE("input " + process::visible(input));
+        expect_dialogue(process::run(program(), input), dialogue(model_verdict(input)));
         if (HasFailure()) {
             return; // the first failing input, with its seed, is the useful one
         }

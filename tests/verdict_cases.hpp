@@ -4,6 +4,7 @@
 
 #include "process.hpp"
 
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
@@ -17,6 +18,19 @@ inline std::string const even = " Il est pair.";
 inline std::string dialogue(std::string const& verdict, std::string const& line_end = "\n")
 {
     return prompt + verdict + line_end + line_end;
+}
+
+// The whole of a good run on this host: exact stdout, empty stderr, status 0,
+// and one pause call with all output already out.
+inline void expect_dialogue(process::Outcome const& outcome, std::string const& expected)
+{
+    EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
+    EXPECT_EQ(outcome.err, "") << process::describe(outcome);
+    EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
+        << "one pause call, with all output already out\n"
+        << process::describe(outcome);
+    EXPECT_FALSE(outcome.ending.timed_out);
+    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
 }
 
 struct Case {
