@@ -2,13 +2,18 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 
 int main()
 {
-#ifdef SIGPIPE
-    // A reader that went away must cost neither the pause step nor the exit status.
-    std::signal(SIGPIPE, SIG_IGN);
+#ifndef _WIN32
+    // A reader gone or an output file over its size limit must cost neither
+    // the pause step nor the exit status. Caught rather than ignored, so the
+    // pause command starts with these signals in their default state.
+    for (int const signal_number : {SIGPIPE, SIGXFSZ}) {
+        std::signal(signal_number, [](int) {});
+    }
 #endif
     std::int32_t nombre = 0; // a failed read leaves it here: even
     std::cout << "Donnez un entier : ";

@@ -34,23 +34,33 @@ TEST(Dialogue, ArgumentsAreIgnored)
 }
 
 // Output that cannot be delivered changes neither the pause step nor the status.
-TEST(Dialogue, StatusZeroWhenOutputFails)
+TEST(Dialogue, StatusZeroAndOnePauseWhenOutputFails)
 {
-    struct Sink {
-        char const* name;
-        int fd;
-    };
     int reader_gone[2];
     ASSERT_EQ(pipe(reader_gone), 0) << "test setup: pipe";
     close(reader_gone[0]);
     int const full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0) << "test setup: /dev/full";
 
-    for (Sink const sink : {Sink{"reader gone", reader_gone[1]}, Sink{"device full", full}}) {
-        auto const outcome = process::run(program(), "7\n", {.stdout_fd = sink.fd});
-        EXPECT_EQ(outcome.ending.exit_status, 0) << sink.name << "\n" << process::describe(outcome);
-        EXPECT_EQ(outcome.pause_log, "0\n") << sink.name << "\n" << process::describe(outcome);
-        EXPECT_EQ(outcome.err, "") << sink.name;
+    struct Sink {
+        char const* name;
+        process::Command limit; // runs the program under it
+        int stdout_fd;          // -1: a file of the helper's
+        std::size_t held;       // bytes stdout holds at the pause
+    };
+    Sink const sinks[] = {
+        {"reader gone", {}, reader_gone[1], 0},
+        {"device full", {}, full, 0},
+        {"file over its size limit", {"/usr/bin/prlimit", "--fsize=30", "--"}, -1, 30},
+    };
+    for (Sink const& sink : sinks) {
+        SCOPED_TRACE(sink.name);
+        auto command = sink.limit;
+        command.insert(command.end(), program().begin(), program().end());
+        auto const outcome = process::run(command, "7\n", {.stdout_fd = sink.stdout_fd});
+        EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+        EXPECT_EQ(outcome.pause_log, process::one_pause_call(sink.held)) << process::describe(outcome);
+        EXPECT_EQ(outcome.err, "") << process::describe(outcome);
     }
     close(reader_gone[1]);
     close(full);

@@ -83,6 +83,11 @@ Environment recording_environment(std::string const& pause_log)
     return {"PATH=" RECORDING_PAUSE_DIR ":/usr/bin:/bin", "LC_ALL=C", "PAUSE_LOG=" + pause_log};
 }
 
+std::string one_pause_call(std::size_t stdout_bytes)
+{
+    return std::to_string(stdout_bytes) + " 0000000000000000\n";
+}
+
 pid_t start(Command const& command, Environment const& environment, int in, int out, int err)
 {
     std::vector<char*> argv;
@@ -103,8 +108,13 @@ pid_t start(Command const& command, Environment const& environment, int in, int 
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
 
     pid_t pid = 0;
     int const error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());

@@ -29,15 +29,20 @@ struct Outcome {
     Ending ending;
     std::string out;
     std::string err;
-    std::string pause_log; // a line per pause call: how many bytes stdout held
+    std::string pause_log; // a line per pause call: see one_pause_call()
 };
+
+// The pause log of one call made once stdout held `stdout_bytes`, by a pause
+// started with no signal ignored.
+std::string one_pause_call(std::size_t stdout_bytes);
 
 constexpr std::chrono::seconds default_limit{DEFAULT_LIMIT_SECONDS};
 
 // The environment the program meets: the recording pause first on PATH.
 Environment recording_environment(std::string const& pause_log);
 
-// Starts the command in a process group of its own on the given descriptors.
+// Starts the command in a process group of its own on the given descriptors,
+// with every signal in its default state and none blocked.
 pid_t start(Command const& command, Environment const& environment, int in, int out, int err);
 
 // Waits for the process; past the limit, kills its group and says so.

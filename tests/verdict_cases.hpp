@@ -26,7 +26,7 @@ inline void expect_dialogue(process::Outcome const& outcome, std::string const& 
 {
     EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
     EXPECT_EQ(outcome.err, "") << process::describe(outcome);
-    EXPECT_EQ(outcome.pause_log, std::to_string(expected.size()) + "\n")
+    EXPECT_EQ(outcome.pause_log, process::one_pause_call(expected.size()))
         << "one pause call, with all output already out\n"
         << process::describe(outcome);
     EXPECT_FALSE(outcome.ending.timed_out);
