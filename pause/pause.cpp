@@ -18,8 +18,8 @@ constexpr int no_limit = -1;
 
 // Every signal whose default action ends the process and that can be caught.
 int const ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -31,9 +31,9 @@ int const ending_signals[] = {
 #endif
 };
 
-termios saved;                           // the terminal as we found it
-volatile std::sig_atomic_t in_mode = 0;  // our mode is in place
-sigset_t caught;                         // every signal we handle
+termios saved;                          // the terminal as we found it
+volatile std::sig_atomic_t in_mode = 0; // our mode is in place
+sigset_t caught;                        // every signal we handle
 
 bool in_foreground()
 {

@@ -108,7 +108,8 @@ pid_t start(Command const& command, Environment const& environment, int in, int 
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t signals;
     sigfillset(&signals);
@@ -125,6 +126,12 @@ pid_t start(Command const& command, Environment const& environment, int in, int 
         throw SetupError(failure("cannot start " + command.front()));
     }
     return pid;
+}
+
+bool still_running(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 Ending wait(pid_t pid, std::chrono::milliseconds limit)

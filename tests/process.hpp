@@ -45,6 +45,9 @@ Environment recording_environment(std::string const& pause_log);
 // with every signal in its default state and none blocked.
 pid_t start(Command const& command, Environment const& environment, int in, int out, int err);
 
+// True while the process has not ended; it is left for wait() to collect.
+bool still_running(pid_t pid);
+
 // Waits for the process; past the limit, kills its group and says so.
 Ending wait(pid_t pid, std::chrono::milliseconds limit = default_limit);
 

@@ -1,17 +1,15 @@
 // The real pause stand-in at a real (pseudo-)terminal, and away from one.
 #include "process.hpp"
+#include "terminal.hpp"
+#include "verdict_cases.hpp"
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <utmp.h>
 
 namespace {
 
@@ -19,180 +17,95 @@ std::string parite;
 std::string pause_program;
 
 using namespace std::chrono_literals;
+using namespace verdicts;
 
 std::string const pause_message = "Appuyez sur une touche pour continuer...";
 
-bool same_settings(termios const& a, termios const& b)
+// The stand-in first on PATH, as the run target and an install give it.
+process::Environment environment(process::Environment extra = {})
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    extra.insert(extra.begin(), {"PATH=" + std::filesystem::path(pause_program).parent_path().string() +
+                                     ":/usr/bin:/bin",
+                                 "LC_ALL=C", "TERM=dumb"});
+    return extra;
 }
 
-// A pseudo-terminal whose far side the test keeps open, so that its settings
-// and its unread input can still be seen after the program has gone.
-class Terminal {
-  public:
-    Terminal()
-    {
-        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
-            throw process::SetupError("test setup: openpty failed");
-        }
-    }
-    ~Terminal()
-    {
-        close(master_);
-        close(slave_);
-    }
-    Terminal(Terminal const&) = delete;
-    Terminal& operator=(Terminal const&) = delete;
-
-    // Starts the command in a session of its own with this terminal as its
-    // controlling terminal and standard streams.
-    pid_t start(std::string const& program)
-    {
-        pid_t const pid = fork();
-        if (pid < 0) {
-            throw process::SetupError("test setup: fork failed");
-        }
-        if (pid == 0) {
-            close(master_);
-            login_tty(dup(slave_));
-            char const* argv[] = {program.c_str(), nullptr};
-            std::string const path =
-                "PATH=" + std::filesystem::path(pause_program).parent_path().string() + ":/usr/bin:/bin";
-            char const* envp[] = {path.c_str(), "LC_ALL=C", "TERM=dumb", nullptr};
-            execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
-            _exit(127);
-        }
-        return pid;
-    }
-
-    termios settings() const
-    {
-        termios now{};
-        tcgetattr(slave_, &now);
-        return now;
-    }
-
-    void type(std::string_view keys) const
-    {
-        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-
-    // Reads what the terminal shows until it ends with `ending`, or the limit.
-    void show_until(std::string_view ending, std::chrono::milliseconds limit = 5s)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + limit;
-        while (!ends_with(shown_, ending) && std::chrono::steady_clock::now() < deadline) {
-            take_output(50);
-        }
-    }
-
-    // Everything shown so far, once output has stopped coming.
-    std::string const& shown()
-    {
-        while (take_output(100)) {
-        }
-        return shown_;
-    }
-
-    // True once the program reading the terminal has turned echo off.
-    bool wait_for_echo_off(std::chrono::milliseconds limit = 5s) const
-    {
-        auto const deadline = std::chrono::steady_clock::now() + limit;
-        while ((settings().c_lflag & ECHO) != 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
-
-    int unread_input() const
-    {
-        int count = -1;
-        ioctl(slave_, FIONREAD, &count);
-        return count;
-    }
-
-  private:
-    static bool ends_with(std::string_view text, std::string_view ending)
-    {
-        return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-    }
-
-    bool take_output(int wait_ms)
-    {
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, wait_ms) <= 0) {
-            return false;
-        }
-        char bytes[256];
-        ssize_t const got = read(master_, bytes, sizeof bytes);
-        if (got <= 0) {
-            return false;
-        }
-        shown_.append(bytes, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    std::string shown_;
-};
-
-bool still_running(pid_t pid)
-{
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
-}
-
+// A key press as its bytes reach the terminal: in chunks, a pause between.
 struct Key {
     char const* name;
-    std::string bytes;
+    std::vector<std::string> chunks;
+    std::chrono::milliseconds gap = 0ms;
 };
 
 void PrintTo(Key const& key, std::ostream* os)
 {
-    *os << process::visible(key.bytes);
+    for (auto const& chunk : key.chunks) {
+        *os << process::visible(chunk.substr(0, 40)) << (chunk.size() > 40 ? "..." : "") << " ";
+    }
+    *os << "gap " << key.gap.count() << " ms";
 }
+
+// Takes the parite at `terminal` to its pause, answering 7; false if the
+// pause never turns echo off.
+bool reach_the_pause(Terminal& terminal)
+{
+    terminal.show_until(prompt);
+    terminal.type("7\r");
+    terminal.show_until(pause_message);
+    return terminal.wait_for_echo_off();
+}
+
+std::string const whole_run = prompt + "7\r\n" + odd + "\r\n\r\n" + pause_message + "\r\n";
 
 class KeyPress : public testing::TestWithParam<Key> {};
 
 // The whole run as a user sees it: prompt, typed number, verdict, then the
-// pause waits for one key, shows nothing of it, and hands the terminal back.
+// pause waits for one key, shows nothing of it, takes every byte of it and
+// hands the terminal back.
 TEST_P(KeyPress, EndsTheWaitUnseenAndLeavesTheTerminalAsItWas)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start(parite);
+    pid_t const pid = terminal.start({parite}, environment());
 
-    terminal.show_until("Donnez un entier : ");
-    terminal.type("7\r");
-    terminal.show_until(pause_message);
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(still_running(pid)) << "the pause must wait for a key";
+    EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
 
-    terminal.type(GetParam().bytes);
+    for (auto const& chunk : GetParam().chunks) {
+        terminal.type(chunk);
+        std::this_thread::sleep_for(GetParam().gap);
+    }
     auto const ending = process::wait(pid, 5s);
     EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_EQ(process::visible(terminal.shown()),
-              process::visible("Donnez un entier : 7\r\nIl est impair.\r\n\r\n" + pause_message + "\r\n"));
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run));
     EXPECT_TRUE(same_settings(terminal.settings(), before));
     EXPECT_EQ(terminal.unread_input(), 0) << "bytes of the key left for the shell";
 }
 
+std::string const long_paste = [] {
+    std::string text;
+    for (int line = 0; line < 200; ++line) {
+        text += "ligne " + std::to_string(line) + " d'un long texte colle\n";
+    }
+    return text;
+}();
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
-    Key{"letter",      "a"},
-    Key{"enter",       "\r"},
-    Key{"arrow",       "\x1b[A"},
-    Key{"function_f5", "\x1b[15~"},
-    Key{"accented",    "\xc3\xa9"}),
+    Key{"letter",          {"a"}},
+    Key{"enter",           {"\r"}},
+    Key{"arrow",           {"\x1b[A"}},
+    Key{"function_f5",     {"\x1b[15~"}},
+    Key{"accented",        {"\xc3\xa9"}},
+    Key{"arrow_split",     {"\x1b", "[", "A"},         30ms},
+    Key{"f5_split",        {"\x1b[1", "5~"},           60ms},
+    Key{"accented_split",  {"\xc3", "\xa9"},           40ms},
+    Key{"paste_short",     {"bonjour"}},
+    Key{"paste_long",      {long_paste}},
+    Key{"paste_command",   {"du texte\necho PWNED\n"}},
+    Key{"paste_in_pieces", {"echo ", "PWNED", "\r"},   20ms}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -210,11 +123,13 @@ void PrintTo(Interruption const& interruption, std::ostream* os)
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
-TEST_P(Interrupted, PauseLeavesTheTerminalAsItWas)
+// Whatever signal ends the wait, the terminal is as it was and the pause ends
+// by that same signal.
+TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start(pause_program);
+    pid_t const pid = terminal.start({pause_program}, environment());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
 
     if (GetParam().sent != 0) {
@@ -229,9 +144,32 @@ TEST_P(Interrupted, PauseLeavesTheTerminalAsItWas)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
-    Interruption{"ctrl_c",  "\x03", 0,       SIGINT},
-    Interruption{"sigterm", "",     SIGTERM, SIGTERM},
-    Interruption{"sighup",  "",     SIGHUP,  SIGHUP}),
+    Interruption{"ctrl_c",    "\x03", 0,         SIGINT},
+    Interruption{"ctrl_bs",   "\x1c", 0,         SIGQUIT},
+    Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
+    Interruption{"sigint",    "",     SIGINT,    SIGINT},
+    Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
+    Interruption{"sigill",    "",     SIGILL,    SIGILL},
+    Interruption{"sigtrap",   "",     SIGTRAP,   SIGTRAP},
+    Interruption{"sigabrt",   "",     SIGABRT,   SIGABRT},
+    Interruption{"sigbus",    "",     SIGBUS,    SIGBUS},
+    Interruption{"sigfpe",    "",     SIGFPE,    SIGFPE},
+    Interruption{"sigusr1",   "",     SIGUSR1,   SIGUSR1},
+    Interruption{"sigsegv",   "",     SIGSEGV,   SIGSEGV},
+    Interruption{"sigusr2",   "",     SIGUSR2,   SIGUSR2},
+    Interruption{"sigpipe",   "",     SIGPIPE,   SIGPIPE},
+    Interruption{"sigalrm",   "",     SIGALRM,   SIGALRM},
+    Interruption{"sigterm",   "",     SIGTERM,   SIGTERM},
+    Interruption{"sigstkflt", "",     SIGSTKFLT, SIGSTKFLT},
+    Interruption{"sigxcpu",   "",     SIGXCPU,   SIGXCPU},
+    Interruption{"sigxfsz",   "",     SIGXFSZ,   SIGXFSZ},
+    Interruption{"sigvtalrm", "",     SIGVTALRM, SIGVTALRM},
+    Interruption{"sigprof",   "",     SIGPROF,   SIGPROF},
+    Interruption{"sigpoll",   "",     SIGPOLL,   SIGPOLL},
+    Interruption{"sigpwr",    "",     SIGPWR,    SIGPWR},
+    Interruption{"sigsys",    "",     SIGSYS,    SIGSYS},
+    Interruption{"sigrtmin",  "",     SIGRTMIN,  SIGRTMIN},
+    Interruption{"sigrtmax",  "",     SIGRTMAX,  SIGRTMAX}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -239,15 +177,116 @@ TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start(parite);
-    terminal.show_until("Donnez un entier : ");
-    terminal.type("8\r");
-    terminal.show_until(pause_message);
-    ASSERT_TRUE(terminal.wait_for_echo_off());
+    pid_t const pid = terminal.start({parite}, environment());
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
 
     terminal.type("\x03");
     EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
     EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// A terminal an earlier program left non-blocking: the pause still waits, and
+// the flags are left as they were.
+TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
+{
+    Terminal terminal;
+    int const flags = terminal.file_status_flags();
+    terminal.set_file_status_flags(flags | O_NONBLOCK);
+    pid_t const pid = terminal.start({pause_program}, environment());
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
+
+    terminal.type("a");
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(terminal.file_status_flags(), flags | O_NONBLOCK);
+    EXPECT_EQ(terminal.unread_input(), 0);
+}
+
+// Started in the background, the pause leaves the terminal's mode alone, so
+// SIGTERM ends it at once.
+TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid = terminal.start({pause_program}, environment(), Terminal::Place::background);
+    terminal.show_until(pause_message);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the background changed the terminal's mode";
+
+    kill(pid, SIGTERM);
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.signal, SIGTERM) << (ending.timed_out ? "still there after SIGTERM" : "");
+    EXPECT_TRUE(same_settings(terminal.settings(), before));
+}
+
+// An interactive shell at the terminal: what the shell's stty -g says.
+class Shell {
+  public:
+    static constexpr char const* ready = "PROMPT$ ";
+
+    explicit Shell(Terminal& terminal) : terminal_(terminal)
+    {
+        pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
+                              environment({"PS1=" + std::string(ready)}));
+        terminal.show_until(ready);
+    }
+    ~Shell()
+    {
+        terminal_.type("exit\r");
+        process::wait(pid_, 5s);
+    }
+    Shell(Shell const&) = delete;
+    Shell& operator=(Shell const&) = delete;
+
+    // Types a command line and returns what the terminal shows until the next prompt.
+    std::string run(std::string const& line)
+    {
+        std::size_t const mark = terminal_.shown().size();
+        terminal_.type(line + "\r");
+        terminal_.show_until(ready);
+        return terminal_.shown().substr(mark);
+    }
+
+    std::string stty()
+    {
+        std::string const shown = run("echo \"<$(stty -g)>\"");
+        std::size_t const from = shown.rfind('<');
+        std::size_t const to = shown.rfind('>');
+        return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
+    }
+
+  private:
+    Terminal& terminal_;
+    pid_t pid_;
+};
+
+// Ctrl-Z during the pause and then fg, in a shell with job control: while the
+// job is stopped and after it ends the shell has its own settings, and after
+// fg one key, unseen, still ends the wait.
+TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
+{
+    Terminal terminal;
+    Shell shell(terminal);
+    std::string const own = shell.stty();
+
+    terminal.type(parite + "\r");
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    terminal.type("\x1a");
+    terminal.show_until(Shell::ready);
+    EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
+
+    terminal.type("fg\r");
+    terminal.show_until(parite + "\r\n");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    std::size_t const mark = terminal.shown().size();
+    terminal.type("q");
+    terminal.show_until(Shell::ready);
+    EXPECT_EQ(process::visible(terminal.shown().substr(mark)), process::visible("\r\n" + std::string(Shell::ready)));
+
+    EXPECT_NE(shell.run("echo status=$?").find("status=0\r\n"), std::string::npos);
+    EXPECT_EQ(shell.stty(), own) << "settings after the wait";
 }
 
 struct Piped {

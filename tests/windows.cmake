@@ -38,7 +38,7 @@ set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 
 add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
-target_link_libraries(windows_test PRIVATE process GTest::gtest)
+target_link_libraries(windows_test PRIVATE terminal)
 gtest_discover_tests(
     windows_test
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"

@@ -1,11 +1,13 @@
 // The Windows build: its file facts, and the whole table of cases run under
 // Wine, whose own command interpreter runs "pause".
 #include "process.hpp"
+#include "terminal.hpp"
 #include "verdict_cases.hpp"
 
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -62,6 +64,33 @@ TEST(Windows, ExecutableIsPe32ConsoleWithOnlyWindowsDlls)
     EXPECT_NE(magic.find("(PE32)"), std::string::npos) << magic;
     EXPECT_NE(subsystem.find("(Windows CUI)"), std::string::npos) << subsystem;
     EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+}
+
+// As a Windows user meets it in a console window. Wine draws its console at
+// the terminal with cursor controls, so what the screen shows is compared.
+TEST(Windows, AtAConsole)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    process::Environment environment = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=dumb"};
+    environment.insert(environment.end(), wine_environment.begin(), wine_environment.end());
+    pid_t const pid = terminal.start({wine, executable}, environment);
+
+    terminal.show_on_screen(prompt, 60s);
+    EXPECT_EQ(process::visible(screen_text(terminal.shown())), process::visible(prompt))
+        << "the prompt, shown before the read";
+    terminal.type("7\r");
+    terminal.show_on_screen(wine_pause, 60s);
+    EXPECT_EQ(process::visible(screen_text(terminal.shown())),
+              process::visible(prompt + "7\n" + odd + "\n\n" + wine_pause));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
+
+    terminal.type("x");
+    auto const ending = process::wait(pid, 60s);
+    EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_TRUE(same_settings(terminal.settings(), before));
 }
 
 } // namespace

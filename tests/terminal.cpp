@@ -1,0 +1,228 @@
+#include "terminal.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utmp.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool ends_with(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+std::vector<char const*> pointers(std::vector<std::string> const& words)
+{
+    std::vector<char const*> list;
+    for (auto const& word : words) {
+        list.push_back(word.c_str());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
+// In the child, before exec: a process of a group of its own takes the
+// foreground; it dies with the session.
+void hand_foreground_away()
+{
+    pid_t const holder = fork();
+    if (holder == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) {
+            pause();
+        }
+    }
+    setpgid(holder, holder);
+    tcsetpgrp(STDIN_FILENO, holder);
+}
+
+} // namespace
+
+bool same_settings(termios const& a, termios const& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string screen_text(std::string_view output)
+{
+    std::vector<std::string> lines(1);
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        char const byte = output[at];
+        if (byte == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
+            std::size_t end = at + 2;
+            while (end < output.size() && !(output[end] >= '@' && output[end] <= '~')) {
+                ++end;
+            }
+            if (end == output.size()) {
+                break;
+            }
+            std::size_t count = 0;
+            for (char const digit : output.substr(at + 2, end - at - 2)) {
+                count = digit >= '0' && digit <= '9' ? count * 10 + static_cast<std::size_t>(digit - '0') : 0;
+            }
+            count = std::max<std::size_t>(count, 1);
+            if (output[end] == 'C') {
+                column += count;
+            } else if (output[end] == 'K') {
+                lines[row].resize(std::min(lines[row].size(), column));
+            }
+            at = end; // other controls (the cursor shown or hidden) draw nothing
+        } else if (byte == '\r') {
+            column = 0;
+        } else if (byte == '\n') {
+            ++row;
+            if (row == lines.size()) {
+                lines.emplace_back();
+            }
+        } else {
+            std::string& line = lines[row];
+            if (line.size() <= column) {
+                line.resize(column + 1, ' ');
+            }
+            line[column++] = byte;
+        }
+    }
+    if (lines[row].size() < column) {
+        lines[row].resize(column, ' '); // the cursor's own line shows up to the cursor
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i == 0 ? "" : "\n") + lines[i];
+    }
+    return text;
+}
+
+Terminal::Terminal()
+{
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+        throw process::SetupError("test setup: openpty failed");
+    }
+}
+
+Terminal::~Terminal()
+{
+    close(master_);
+    close(slave_);
+}
+
+pid_t Terminal::start(process::Command const& command, process::Environment const& environment, Place place)
+{
+    auto const argv = pointers(command);
+    auto const envp = pointers(environment);
+    pid_t const pid = fork();
+    if (pid < 0) {
+        throw process::SetupError("test setup: fork failed");
+    }
+    if (pid == 0) {
+        close(master_);
+        login_tty(dup(slave_));
+        rlimit const no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (place == Place::background) {
+            hand_foreground_away();
+        }
+        execve(argv[0], const_cast<char**>(argv.data()), const_cast<char**>(envp.data()));
+        _exit(127);
+    }
+    return pid;
+}
+
+termios Terminal::settings() const
+{
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+int Terminal::file_status_flags() const
+{
+    return fcntl(slave_, F_GETFL);
+}
+
+void Terminal::set_file_status_flags(int flags) const
+{
+    if (fcntl(slave_, F_SETFL, flags) != 0) {
+        throw process::SetupError("test setup: cannot set the terminal's flags");
+    }
+}
+
+int Terminal::unread_input() const
+{
+    int count = -1;
+    ioctl(slave_, FIONREAD, &count);
+    return count;
+}
+
+void Terminal::type(std::string_view keys) const
+{
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void Terminal::show_until(std::string_view ending, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!ends_with(shown_, ending) && std::chrono::steady_clock::now() < deadline) {
+        take_output(50);
+    }
+}
+
+void Terminal::show_on_screen(std::string_view ending, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (!ends_with(screen_text(shown_), ending) && std::chrono::steady_clock::now() < deadline) {
+        take_output(50);
+    }
+}
+
+std::string const& Terminal::shown()
+{
+    while (take_output(100)) {
+    }
+    return shown_;
+}
+
+bool Terminal::wait_for_echo_off(std::chrono::milliseconds limit) const
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while ((settings().c_lflag & ECHO) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+bool Terminal::take_output(int wait_ms)
+{
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, wait_ms) <= 0) {
+        return false;
+    }
+    char bytes[256];
+    ssize_t const got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) {
+        return false;
+    }
+    shown_.append(bytes, static_cast<std::size_t>(got));
+    return true;
+}

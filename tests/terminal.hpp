@@ -1,0 +1,60 @@
+// A pseudo-terminal for the tests: starts a command at it as its controlling
+// terminal, types keys, and shows what the terminal displays.
+#pragma once
+
+#include "process.hpp"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+
+bool same_settings(termios const& a, termios const& b);
+
+// What a screen shows for output drawn with cursor controls: the text, each
+// cursor step forward over empty cells shown as a space, the controls gone.
+std::string screen_text(std::string_view output);
+
+// The terminal's far side stays open with the test, so that its settings and
+// its unread input can still be seen after the program has gone.
+class Terminal {
+  public:
+    enum class Place { foreground, background };
+
+    Terminal();
+    ~Terminal();
+    Terminal(Terminal const&) = delete;
+    Terminal& operator=(Terminal const&) = delete;
+
+    // Starts the command in a session of its own with this terminal as its
+    // controlling terminal and standard streams, and no core dumps; in the
+    // background, another process group holds the foreground meanwhile.
+    pid_t start(process::Command const& command, process::Environment const& environment,
+                Place place = Place::foreground);
+
+    termios settings() const;
+    int file_status_flags() const;
+    void set_file_status_flags(int flags) const;
+    int unread_input() const;
+
+    void type(std::string_view keys) const;
+
+    // Reads what the terminal shows until it ends with `ending`, or the limit.
+    void show_until(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Reads until the screen text ends with `ending`, or the limit.
+    void show_on_screen(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Everything shown so far, once output has stopped coming.
+    std::string const& shown();
+
+    // True once the program reading the terminal has turned echo off.
+    bool wait_for_echo_off(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+
+  private:
+    bool take_output(int wait_ms);
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string shown_;
+};
