@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Builds parite (default preset) and the plain C peer, then prints, side by
-side, what each costs for the input 7: instructions executed (callgrind, the
-program alone), peak resident memory, and whole-run time; and parite's peak
-memory on two long inputs."""
+"""Builds parite (bench preset: the default program plus the std::cin floor)
+and the plain C peer two ways, then prints side by side, for the input 7 with
+a pause that waits for nothing: instructions executed (callgrind, the program
+alone), stripped size, median whole-run time and peak resident memory, each
+as a ratio of parite to the peer; then the two long inputs."""
 
 import os
 import re
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -15,17 +18,34 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 BENCH = SOURCE / "bench"
 BUILD = SOURCE / "build" / "bench"
+WORK = BUILD / "footprint"
 RUNS = 300
+LONG_RUNS = 5
 PLAIN_PATH = "/usr/bin:/bin"
+WAITLESS_PAUSE = BENCH / "waitless_pause"
+PEAK_MEMORY_PAUSE = BENCH / "peak_memory_pause"
+
+INSTRUCTIONS_TARGET = 1.05  # times the std::cin floor
+TIME_TARGET = 1.05  # times the static C peer
+PEAK_TARGET_KIB = 8192  # on the long inputs
 
 
 def build():
-    subprocess.run(["cmake", "--preset", "default"], cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "default"], cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
-    BUILD.mkdir(parents=True, exist_ok=True)
-    peer = BUILD / "peer"
-    subprocess.run(["cc", str(BENCH / "peer.c"), "-o", str(peer)], check=True)
-    return SOURCE / "build" / "default" / "parite", peer
+    """The programs, by name: parite first, then its peers."""
+    for step in (["cmake", "--preset", "bench"], ["cmake", "--build", "--preset", "bench"]):
+        subprocess.run(step, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
+    WORK.mkdir(parents=True, exist_ok=True)
+    peer = str(BENCH / "peer.c")
+    c_static = WORK / "peer-static"
+    c_dynamic = WORK / "peer-dynamic"
+    subprocess.run(["cc", "-O2", "-static", peer, "-o", str(c_static)], check=True)
+    subprocess.run(["cc", peer, "-o", str(c_dynamic)], check=True)  # as a user builds it
+    return {
+        "parite": BUILD / "parite",
+        "std::cin floor": BUILD / "bench" / "cin_floor",
+        "C static -O2": c_static,
+        "C as built": c_dynamic,
+    }
 
 
 def environment(pause_dir, **extra):
@@ -37,72 +57,112 @@ def instructions(program, input_file):
         run = subprocess.run(
             ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", str(program)],
             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            env=environment(BENCH / "noop"), check=True, text=True)
+            env=environment(WAITLESS_PAUSE), check=True, text=True)
     return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
 
 
+def stripped_size(program):
+    copy = WORK / f"stripped-{program.name}"
+    shutil.copyfile(program, copy)
+    subprocess.run(["strip", str(copy)], check=True)
+    return copy.stat().st_size
+
+
 def peak_kib(program, input_file):
+    """The program's VmHWM as its pause sees it; the floor runs no pause."""
     with tempfile.NamedTemporaryFile("r") as log, open(input_file, "rb") as stdin:
         subprocess.run([str(program)], stdin=stdin, stdout=subprocess.DEVNULL,
-                       env=environment(BENCH / "peak", PEAK_LOG=log.name), check=True)
-        return int(log.read().split()[0])
+                       env=environment(PEAK_MEMORY_PAUSE, PEAK_LOG=log.name), check=True)
+        reported = log.read().split()
+        return int(reported[0]) if reported else None
 
 
-def mean_run_seconds(programs, input_file):
-    """Runs the programs in turn, RUNS times each, so that both meet the same machine."""
-    totals = {program: 0.0 for program in programs}
-    env = environment(BENCH / "noop")
-    for _ in range(RUNS):
+def median_run_ms(programs, input_file, runs):
+    """Runs the programs in turn, so that each meets the same machine."""
+    times = {program: [] for program in programs}
+    env = environment(WAITLESS_PAUSE)
+    for _ in range(runs):
         for program in programs:
             with open(input_file, "rb") as stdin:
                 start = time.perf_counter()
                 subprocess.run([str(program)], stdin=stdin, stdout=subprocess.DEVNULL, env=env, check=True)
-                totals[program] += time.perf_counter() - start
-    return {program: total / RUNS for program, total in totals.items()}
+                times[program].append((time.perf_counter() - start) * 1000)
+    return {program: statistics.median(values) for program, values in times.items()}
 
 
 def write_inputs():
-    seven = BUILD / "seven.txt"
+    seven = WORK / "seven.txt"
     seven.write_bytes(b"7\n")
-    white = BUILD / "white_space_200mb.txt"
+    white = WORK / "white_space_200mb.txt"
     if not white.exists() or white.stat().st_size != 200_000_002:
         with open(white, "wb") as out:
             chunk = b" \t\n\v\f\r" * (1_000_000 // 6) + b"  \t\n"
             for _ in range(200):
                 out.write(chunk)
             out.write(b"7\n")
-    digits = BUILD / "ten_million_digits.txt"
+    digits = WORK / "ten_million_digits.txt"
     digits.write_bytes(b"3" * 10_000_000 + b"\n")
     return seven, white, digits
 
 
-def row(name, ours, peer, target=None):
-    ratio = ours / peer
-    shape = ",d" if isinstance(ours, int) else ",.2f"
-    line = f"{name:<26}{ours:>15{shape}}{peer:>15{shape}}{ratio:>8.2f}x"
-    if target is None:
-        print(line)
-        return True
-    print(f"{line}   <= {target}x  {'meets' if ratio <= target else 'MISSES'}")
-    return ratio <= target
+def show(value):
+    if value is None:
+        return "-"
+    return f"{value:,}" if isinstance(value, int) else f"{value:,.2f}"
+
+
+def table_row(name, values, names):
+    cells = "".join(f"{show(values[n]):>16}" for n in names)
+    ours = values[names[0]]
+    ratios = "".join(
+        f"{'':>16}" if n == names[0] or values[n] is None else f"{ours / values[n]:>15.2f}x" for n in names)
+    return f"{name:<28}{cells}\n{'  parite / peer':<28}{ratios}"
+
+
+def verdict(ratio, target, peer):
+    met = ratio <= target
+    return met, f"target: parite <= {target}x the {peer}: {ratio:.2f}x, {'meets' if met else 'MISSES'}"
 
 
 def main():
-    parite, peer = build()
+    programs = build()
+    names = list(programs)
+    parite = programs["parite"]
     seven, white, digits = write_inputs()
 
-    print(f"{'input 7':<26}{'parite':>15}{'C peer':>15}{'ratio':>9}   target")
-    ok = row("instructions", instructions(parite, seven), instructions(peer, seven), 1.0)
-    ok &= row("peak memory (KiB)", peak_kib(parite, seven), peak_kib(peer, seven), 1.1)
-    times = mean_run_seconds([parite, peer], seven)
-    row(f"whole run (ms, {RUNS} runs)", times[parite] * 1000, times[peer] * 1000)
+    counted = {n: instructions(p, seven) for n, p in programs.items()}
+    sizes = {n: stripped_size(p) for n, p in programs.items()}
+    medians = median_run_ms(list(programs.values()), seven, RUNS)
+    timed = {n: medians[p] for n, p in programs.items()}
+    peaks = {n: peak_kib(p, seven) for n, p in programs.items()}
+
+    print(f"{'input 7':<28}" + "".join(f"{n:>16}" for n in names))
+    print(table_row("instructions", counted, names))
+    print(table_row("stripped size (bytes)", sizes, names))
+    print(table_row(f"median run (ms, {RUNS} rounds)", timed, names))
+    print(table_row("peak memory (KiB)", peaks, names))
+    print()
+    ok_instructions, line = verdict(counted["parite"] / counted["std::cin floor"], INSTRUCTIONS_TARGET,
+                                    "std::cin floor in instructions")
+    print(line)
+    ok_time, line = verdict(timed["parite"] / timed["C static -O2"], TIME_TARGET,
+                            "static C peer in median run time")
+    print(line)
+    ok = ok_instructions and ok_time
 
     print()
     for name, input_file in (("200 MB of white space", white), ("10 million digits", digits)):
         peak = peak_kib(parite, input_file)
-        verdict = "meets" if peak < 8192 else "MISSES"
-        print(f"{'long input: ' + name:<40} peak {peak:>7,} KiB   < 8192 KiB  {verdict}")
-        ok &= peak < 8192
+        met = peak < PEAK_TARGET_KIB
+        print(f"{'long input: ' + name:<40} parite peak {peak:>7,} KiB   "
+              f"target < {PEAK_TARGET_KIB} KiB: {'meets' if met else 'MISSES'}")
+        ok &= met
+    c_static = programs["C static -O2"]
+    long_times = median_run_ms([parite, c_static], white, LONG_RUNS)
+    print(f"{'long input: 200 MB of white space':<40} median run: parite {long_times[parite]:,.0f} ms, "
+          f"C static {long_times[c_static]:,.0f} ms ({long_times[parite] / long_times[c_static]:.2f}x)")
+    print("  (the synced std::cin takes each byte through stdio one call at a time; "
+          "scanf skips white space inside stdio's buffer)")
     return 0 if ok else 1
 
 

@@ -1,14 +1,13 @@
 # Linux gets the usual bin/ and share/doc/ tree; the Windows archive keeps
 # parite.exe and the README side by side at its top.
+include(cmake/archive-name.cmake)
 if(WIN32)
     set(parite_bin_dir .)
     set(parite_doc_dir .)
-    set(parite_platform windows-x86)
     set(CPACK_GENERATOR ZIP)
 else()
     set(parite_bin_dir "${CMAKE_INSTALL_BINDIR}")
     set(parite_doc_dir "${CMAKE_INSTALL_DOCDIR}")
-    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" parite_platform)
     set(CPACK_GENERATOR TGZ)
 endif()
 
@@ -18,7 +17,7 @@ if(TARGET pause)
 endif()
 install(FILES README.md DESTINATION "${parite_doc_dir}")
 
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-${parite_platform}")
+parite_archive_name(${parite_host_platform} CPACK_PACKAGE_FILE_NAME)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 include(CPack)

@@ -15,14 +15,13 @@ int main()
         std::signal(signal_number, [](int) {});
     }
 #endif
-    std::int32_t nombre = 0; // a failed read leaves it here: even
     std::cout << "Donnez un entier : ";
-    std::int32_t lu = 0;
-    // On overflow the library stores the nearest limit; only a good read counts.
-    if (std::cin >> lu) {
-        nombre = lu;
+    std::int32_t number = 0;
+    // On overflow the library stores the nearest limit; a failed read counts as 0: even.
+    if (!(std::cin >> number)) {
+        number = 0;
     }
-    std::cout << ((nombre & 1) != 0 ? "Il est impair." : " Il est pair.") << std::endl << std::endl;
+    std::cout << ((number & 1) != 0 ? "Il est impair." : " Il est pair.") << std::endl << std::endl;
     // What the pause command makes of it changes nothing here.
     [[maybe_unused]] int const pause_status = std::system("pause");
     return 0;

@@ -1,23 +1,28 @@
 // The dialogue seen from outside: bytes in, exact bytes out, status 0, and
 // one pause call after all output is out.
 #include "process.hpp"
-#include "program_main.hpp"
+#include "test_main.hpp"
 #include "verdict_cases.hpp"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+char const* const usage = "PROGRAM [ARGUMENTS]";
+
 namespace {
 
 using namespace verdicts;
+
+process::Command const& program = operands();
 
 class Verdict : public testing::TestWithParam<Case> {};
 
 TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
 {
-    expect_dialogue(process::run(program(), GetParam().input), dialogue(GetParam().verdict));
+    EXPECT_TRUE(matches(process::run(program, GetParam().input), good_run(dialogue(GetParam().verdict))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
@@ -25,12 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
 
 TEST(Dialogue, ArgumentsAreIgnored)
 {
-    auto command = program();
+    auto command = program;
     command.insert(command.end(), {"--help", "8"});
-    auto const outcome = process::run(command, "7\n");
-    EXPECT_EQ(outcome.out, dialogue(odd)) << process::describe(outcome);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.ending.exit_status, 0);
+    EXPECT_TRUE(matches(process::run(command, "7\n"), good_run(dialogue(odd))));
 }
 
 // Output that cannot be delivered changes neither the pause step nor the status.
@@ -41,29 +43,38 @@ TEST(Dialogue, StatusZeroAndOnePauseWhenOutputFails)
     close(reader_gone[0]);
     int const full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0) << "test setup: /dev/full";
+    // A file already at the size limit, which leaves room below it for what
+    // a wrapper such as valgrind writes of its own.
+    constexpr std::size_t limit = 4096;
+    std::FILE* at_limit = std::tmpfile();
+    ASSERT_TRUE(at_limit != nullptr) << "test setup: tmpfile";
+    ASSERT_EQ(std::fwrite(std::string(limit, 'x').data(), 1, limit, at_limit), limit);
+    ASSERT_EQ(std::fflush(at_limit), 0);
 
     struct Sink {
         char const* name;
         process::Command limit; // runs the program under it
-        int stdout_fd;          // -1: a file of the helper's
-        std::size_t held;       // bytes stdout holds at the pause
+        int stdout_fd;
+        std::size_t held; // bytes the sink holds when the pause starts
     };
     Sink const sinks[] = {
         {"reader gone", {}, reader_gone[1], 0},
         {"device full", {}, full, 0},
-        {"file over its size limit", {"/usr/bin/prlimit", "--fsize=30", "--"}, -1, 30},
+        {"file over its size limit",
+         {"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--"},
+         fileno(at_limit),
+         limit},
     };
     for (Sink const& sink : sinks) {
         SCOPED_TRACE(sink.name);
         auto command = sink.limit;
-        command.insert(command.end(), program().begin(), program().end());
+        command.insert(command.end(), program.begin(), program.end());
         auto const outcome = process::run(command, "7\n", {.stdout_fd = sink.stdout_fd});
-        EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
-        EXPECT_EQ(outcome.pause_log, process::one_pause_call(sink.held)) << process::describe(outcome);
-        EXPECT_EQ(outcome.err, "") << process::describe(outcome);
+        EXPECT_TRUE(matches(outcome, {.out = "", .pause_log = process::one_pause_call(sink.held)}));
     }
     close(reader_gone[1]);
     close(full);
+    std::fclose(at_limit);
 }
 
 // stdin is an open pipe with nothing in it yet: the prompt must already be out.
@@ -75,7 +86,7 @@ TEST(Dialogue, PromptComesBeforeTheProgramWaits)
     ASSERT_EQ(pipe2(output, O_CLOEXEC), 0) << "test setup: pipe";
     int const err = open("/dev/null", O_WRONLY | O_CLOEXEC);
     pid_t const pid =
-        process::start(program(), process::recording_environment("/dev/null"), input[0], output[1], err);
+        process::start(program, process::recording_environment("/dev/null"), input[0], output[1], err);
     close(input[0]);
     close(output[1]);
     close(err);

@@ -1,14 +1,18 @@
 // Input far longer than any buffer: the read must neither crash nor give the
 // wrong verdict.
 #include "process.hpp"
-#include "program_main.hpp"
+#include "test_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <gtest/gtest.h>
 
+char const* const usage = "PROGRAM [ARGUMENTS]";
+
 namespace {
 
 using namespace verdicts;
+
+process::Command const& program = operands();
 
 std::string white_space(std::size_t size)
 {
@@ -43,13 +47,9 @@ void PrintTo(Long const& input, std::ostream* os)
 
 class LongInput : public testing::TestWithParam<Long> {};
 
-TEST_P(LongInput, GivesTheVerdictAndStatusZero)
+TEST_P(LongInput, GivesTheVerdictOnePauseAndStatusZero)
 {
-    auto const outcome = process::run(program(), GetParam().input());
-    EXPECT_EQ(process::visible(outcome.out), process::visible(dialogue(GetParam().verdict)))
-        << process::describe(outcome);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+    EXPECT_TRUE(matches(process::run(program, GetParam().input()), good_run(dialogue(GetParam().verdict))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogue, LongInput,

@@ -165,6 +165,7 @@ Outcome run(Command const& command, std::string_view input, Options const& optio
     pid_t const pid = start(command, environment, in.get(),
                             options.stdout_fd < 0 ? out.get() : options.stdout_fd, err.get());
     Outcome outcome;
+    outcome.in = input;
     outcome.ending = wait(pid, options.limit);
     outcome.out = read_file(scratch.file("out"));
     outcome.err = read_file(scratch.file("err"));
@@ -195,10 +196,40 @@ std::string visible(std::string_view bytes)
     return shown + "\"";
 }
 
+testing::AssertionResult matches(Outcome const& outcome, Expected const& expected)
+{
+    std::ostringstream differences;
+    auto compare = [&differences](char const* part, std::string const& got, std::string const& wanted) {
+        if (got != wanted) {
+            differences << "  " << part << " is " << visible(got) << "\n    expected " << visible(wanted)
+                        << "\n";
+        }
+    };
+    compare("stdout", outcome.out, expected.out);
+    compare("stderr", outcome.err, expected.err);
+    compare("pause log", outcome.pause_log, expected.pause_log);
+    if (outcome.ending.timed_out || outcome.ending.signal != 0 ||
+        outcome.ending.exit_status != expected.exit_status) {
+        differences << "  the ending differs: expected exit status " << expected.exit_status << "\n";
+    }
+    if (differences.str().empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the run differs:\n"
+                                       << differences.str() << "the whole run:\n"
+                                       << describe(outcome);
+}
+
 std::string describe(Outcome const& outcome)
 {
+    // A long input is shown by its start and its size.
+    constexpr std::size_t shown_input = 200;
     std::ostringstream text;
-    text << "  ended:     ";
+    text << "  stdin:     " << visible(std::string_view(outcome.in).substr(0, shown_input));
+    if (outcome.in.size() > shown_input) {
+        text << "... (" << outcome.in.size() << " bytes)";
+    }
+    text << "\n  ended:     ";
     if (outcome.ending.timed_out) {
         text << "killed after the time limit";
     } else if (outcome.ending.signal != 0) {

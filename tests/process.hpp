@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct Ending {
 };
 
 struct Outcome {
+    std::string in;
     Ending ending;
     std::string out;
     std::string err;
@@ -59,6 +61,18 @@ struct Options {
 
 // Runs the command on the given input with the recording pause on PATH.
 Outcome run(Command const& command, std::string_view input, Options const& options = {});
+
+// What a run must give, every part of it.
+struct Expected {
+    std::string out;
+    std::string pause_log;
+    std::string err = "";
+    int exit_status = 0;
+};
+
+// Passes when the outcome is as expected; else names each part that differs,
+// then shows the whole outcome.
+testing::AssertionResult matches(Outcome const& outcome, Expected const& expected);
 
 // Bytes made readable, for failure messages.
 std::string visible(std::string_view bytes);

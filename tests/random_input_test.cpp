@@ -2,7 +2,7 @@
 // for byte against a model of decimal integer input written here from its
 // rules alone. Set PARITE_SEED to replay a failing seed.
 #include "process.hpp"
-#include "program_main.hpp"
+#include "test_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <cstdint>
@@ -11,9 +11,13 @@
 #include <random>
 #include <string_view>
 
+char const* const usage = "PROGRAM [ARGUMENTS]";
+
 namespace {
 
 using namespace verdicts;
+
+process::Command const& program = operands();
 
 constexpr int runs = 300;
 
@@ -116,8 +120,7 @@ TEST(RandomInput, AgreesWithTheModel)
     Shapes shapes(chosen);
     for (int run = 0; run < runs; ++run) {
         std::string const input = shapes.input();
-        SCOPED_TRACE("input " + process::visible(input));
-        expect_dialogue(process::run(program(), input), dialogue(model_verdict(input)));
+        EXPECT_TRUE(matches(process::run(program, input), good_run(dialogue(model_verdict(input)))));
         if (HasFailure()) {
             return; // the first failing input, with its seed, is the useful one
         }

@@ -1,9 +1,11 @@
 // The real pause stand-in at a real (pseudo-)terminal, and away from one.
 #include "process.hpp"
 #include "terminal.hpp"
+#include "test_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,10 +13,19 @@
 #include <thread>
 #include <unistd.h>
 
+char const* const usage = "PARITE PAUSE";
+
 namespace {
 
-std::string parite;
-std::string pause_program;
+std::string const& parite()
+{
+    return operands().at(0);
+}
+
+std::string const& pause_program()
+{
+    return operands().at(1);
+}
 
 using namespace std::chrono_literals;
 using namespace verdicts;
@@ -24,9 +35,9 @@ std::string const pause_message = "Appuyez sur une touche pour continuer...";
 // The stand-in first on PATH, as the run target and an install give it.
 process::Environment environment(process::Environment extra = {})
 {
-    extra.insert(extra.begin(), {"PATH=" + std::filesystem::path(pause_program).parent_path().string() +
-                                     ":/usr/bin:/bin",
-                                 "LC_ALL=C", "TERM=dumb"});
+    extra.insert(extra.begin(),
+                 {"PATH=" + std::filesystem::path(pause_program()).parent_path().string() + ":/usr/bin:/bin",
+                  "LC_ALL=C", "TERM=dumb"});
     return extra;
 }
 
@@ -45,7 +56,7 @@ void PrintTo(Key const& key, std::ostream* os)
     *os << "gap " << key.gap.count() << " ms";
 }
 
-// Takes the parite at `terminal` to its pause, answering 7; false if the
+// Takes the parite() at `terminal` to its pause, answering 7; false if the
 // pause never turns echo off.
 bool reach_the_pause(Terminal& terminal)
 {
@@ -66,7 +77,7 @@ TEST_P(KeyPress, EndsTheWaitUnseenAndLeavesTheTerminalAsItWas)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({parite}, environment());
+    pid_t const pid = terminal.start({parite()}, environment());
 
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
@@ -100,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"function_f5",     {"\x1b[15~"}},
     Key{"accented",        {"\xc3\xa9"}},
     Key{"arrow_split",     {"\x1b", "[", "A"},         30ms},
-    Key{"f5_split",        {"\x1b[1", "5~"},           60ms},
+    Key{"f5_split",        {"\x1b[1", "5~"},           40ms},
     Key{"accented_split",  {"\xc3", "\xa9"},           40ms},
     Key{"paste_short",     {"bonjour"}},
     Key{"paste_long",      {long_paste}},
@@ -129,7 +140,7 @@ TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({pause_program}, environment());
+    pid_t const pid = terminal.start({pause_program()}, environment());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
 
     if (GetParam().sent != 0) {
@@ -177,7 +188,7 @@ TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({parite}, environment());
+    pid_t const pid = terminal.start({parite()}, environment());
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
 
     terminal.type("\x03");
@@ -192,7 +203,7 @@ TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
     Terminal terminal;
     int const flags = terminal.file_status_flags();
     terminal.set_file_status_flags(flags | O_NONBLOCK);
-    pid_t const pid = terminal.start({pause_program}, environment());
+    pid_t const pid = terminal.start({pause_program()}, environment());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
@@ -210,7 +221,7 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({pause_program}, environment(), Terminal::Place::background);
+    pid_t const pid = terminal.start({pause_program()}, environment(), Terminal::Place::background);
     terminal.show_until(pause_message);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the background changed the terminal's mode";
@@ -271,19 +282,20 @@ TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
     Shell shell(terminal);
     std::string const own = shell.stty();
 
-    terminal.type(parite + "\r");
+    terminal.type(parite() + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     terminal.type("\x1a");
     terminal.show_until(Shell::ready);
     EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
 
     terminal.type("fg\r");
-    terminal.show_until(parite + "\r\n");
+    terminal.show_until(parite() + "\r\n");
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
     terminal.show_until(Shell::ready);
-    EXPECT_EQ(process::visible(terminal.shown().substr(mark)), process::visible("\r\n" + std::string(Shell::ready)));
+    EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
+              process::visible("\r\n" + std::string(Shell::ready)));
 
     EXPECT_NE(shell.run("echo status=$?").find("status=0\r\n"), std::string::npos);
     EXPECT_EQ(shell.stty(), own) << "settings after the wait";
@@ -312,7 +324,7 @@ TEST_P(AwayFromTerminal, PauseTakesAtMostOneByte)
     std::fflush(in);
     std::rewind(in);
 
-    pid_t const pid = process::start({pause_program}, {"PATH=/usr/bin:/bin", "LC_ALL=C"}, fileno(in),
+    pid_t const pid = process::start({pause_program()}, {"PATH=/usr/bin:/bin", "LC_ALL=C"}, fileno(in),
                                      fileno(out), fileno(out));
     auto const ending = process::wait(pid, 5s);
     EXPECT_EQ(ending.exit_status, 0);
@@ -335,17 +347,3 @@ INSTANTIATE_TEST_SUITE_P(Pause, AwayFromTerminal, testing::Values(
 // clang-format on
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 3 && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [gtest options] PARITE PAUSE\n", argv[0]);
-        return 2;
-    }
-    if (argc == 3) {
-        parite = argv[1];
-        pause_program = argv[2];
-    }
-    return RUN_ALL_TESTS();
-}

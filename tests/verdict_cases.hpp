@@ -20,17 +20,11 @@ inline std::string dialogue(std::string const& verdict, std::string const& line_
     return prompt + verdict + line_end + line_end;
 }
 
-// The whole of a good run on this host: exact stdout, empty stderr, status 0,
-// and one pause call with all output already out.
-inline void expect_dialogue(process::Outcome const& outcome, std::string const& expected)
+// A good run on this host: exactly this stdout, empty stderr, status 0, and
+// one pause call with all output already out.
+inline process::Expected good_run(std::string const& out)
 {
-    EXPECT_EQ(process::visible(outcome.out), process::visible(expected)) << process::describe(outcome);
-    EXPECT_EQ(outcome.err, "") << process::describe(outcome);
-    EXPECT_EQ(outcome.pause_log, process::one_pause_call(expected.size()))
-        << "one pause call, with all output already out\n"
-        << process::describe(outcome);
-    EXPECT_FALSE(outcome.ending.timed_out);
-    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+    return {out, process::one_pause_call(out.size())};
 }
 
 struct Case {

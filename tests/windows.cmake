@@ -1,13 +1,15 @@
-# Cross-builds parite.exe beside this build and runs the table under Wine.
-# Without the cross compiler or Wine the tests are reported skipped.
-find_program(PARITE_MINGW_CXX i686-w64-mingw32-g++)
-find_program(PARITE_MINGW_OBJDUMP i686-w64-mingw32-objdump)
+# Cross-builds parite.exe beside this build, as the windows-x86 preset does,
+# and runs the table under Wine. Without the cross compiler or Wine the tests
+# are reported skipped.
+include("${PROJECT_SOURCE_DIR}/cmake/windows-x86-tools.cmake")
+find_program(PARITE_MINGW_CXX ${windows_x86_tools}-g++)
+find_program(PARITE_MINGW_OBJDUMP ${windows_x86_tools}-objdump)
 find_program(PARITE_WINE wine)
 find_program(PARITE_WINESERVER wineserver)
 
 if(NOT PARITE_MINGW_CXX OR NOT PARITE_MINGW_OBJDUMP OR NOT PARITE_WINE OR NOT PARITE_WINESERVER)
     add_test(NAME Windows.UnderWine COMMAND "${CMAKE_COMMAND}" -E echo
-             "SKIPPED: needs i686-w64-mingw32-g++, i686-w64-mingw32-objdump, wine and wineserver")
+             "SKIPPED: needs ${windows_x86_tools}-g++, ${windows_x86_tools}-objdump, wine and wineserver")
     set_tests_properties(Windows.UnderWine PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
     return()
 endif()
@@ -18,9 +20,8 @@ ExternalProject_Add(
     windows_build
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${windows_build}"
-    CMAKE_ARGS
-        "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake"
-        -DCMAKE_BUILD_TYPE=Release
+    CONFIGURE_COMMAND
+        "${CMAKE_COMMAND}" --preset windows-x86 -S "${PROJECT_SOURCE_DIR}" -B "${windows_build}"
         "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
@@ -45,7 +46,7 @@ gtest_discover_tests(
     PROPERTIES FIXTURES_REQUIRED wine
 )
 
-set(windows_package "${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86")
+parite_archive_name(${parite_windows_platform} windows_package)
 add_test(
     NAME Package.Windows
     COMMAND "${CMAKE_COMMAND}" "-DBUILD=${windows_build}" "-DARCHIVE=${windows_package}.zip"

@@ -2,6 +2,7 @@
 // Wine, whose own command interpreter runs "pause".
 #include "process.hpp"
 #include "terminal.hpp"
+#include "test_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,32 @@
 #include <sstream>
 #include <thread>
 
+char const* const usage = "WINE PARITE_EXE OBJDUMP WINEPREFIX";
+
 namespace {
 
 using namespace verdicts;
 using namespace std::chrono_literals;
 
-std::string wine;
-std::string executable;
-std::string objdump;
-process::Environment wine_environment;
+std::string const& wine()
+{
+    return operands().at(0);
+}
+
+std::string const& executable()
+{
+    return operands().at(1);
+}
+
+std::string const& objdump()
+{
+    return operands().at(2);
+}
+
+process::Environment wine_environment()
+{
+    return {"WINEPREFIX=" + operands().at(3), "WINEDEBUG=-all"};
+}
 
 // What Wine's cmd prints for "pause" in the C locale; it waits for no key
 // once the input has run dry.
@@ -27,13 +45,11 @@ class UnderWine : public testing::TestWithParam<Case> {};
 
 TEST_P(UnderWine, ExactOutputWithCrLfThenWinePauseAndStatusZero)
 {
-    auto const outcome = process::run({wine, executable}, GetParam().input,
-                                      {.extra_environment = wine_environment, .limit = 60s});
-    EXPECT_EQ(process::visible(outcome.out),
-              process::visible(dialogue(GetParam().verdict, "\r\n") + wine_pause))
-        << process::describe(outcome);
-    EXPECT_EQ(outcome.err, "") << process::describe(outcome);
-    EXPECT_EQ(outcome.ending.exit_status, 0) << process::describe(outcome);
+    auto const outcome = process::run({wine(), executable()}, GetParam().input,
+                                      {.extra_environment = wine_environment(), .limit = 60s});
+    // Wine's own cmd runs the pause, so the recording one logs nothing.
+    EXPECT_TRUE(
+        matches(outcome, {.out = dialogue(GetParam().verdict, "\r\n") + wine_pause, .pause_log = ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases),
@@ -42,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases),
 // A 32-bit console program that needs nothing but Windows' own DLLs.
 TEST(Windows, ExecutableIsPe32ConsoleWithOnlyWindowsDlls)
 {
-    auto const outcome = process::run({objdump, "-p", executable}, "");
+    auto const outcome = process::run({objdump(), "-p", executable()}, "");
     ASSERT_EQ(outcome.ending.exit_status, 0) << "test setup: objdump\n" << process::describe(outcome);
 
     std::set<std::string> dlls;
@@ -73,8 +89,9 @@ TEST(Windows, AtAConsole)
     Terminal terminal;
     termios const before = terminal.settings();
     process::Environment environment = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TERM=dumb"};
-    environment.insert(environment.end(), wine_environment.begin(), wine_environment.end());
-    pid_t const pid = terminal.start({wine, executable}, environment);
+    auto const for_wine = wine_environment();
+    environment.insert(environment.end(), for_wine.begin(), for_wine.end());
+    pid_t const pid = terminal.start({wine(), executable()}, environment);
 
     terminal.show_on_screen(prompt, 60s);
     EXPECT_EQ(process::visible(screen_text(terminal.shown())), process::visible(prompt))
@@ -94,19 +111,3 @@ TEST(Windows, AtAConsole)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (argc != 5 && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [gtest options] WINE PARITE_EXE OBJDUMP WINEPREFIX\n", argv[0]);
-        return 2;
-    }
-    if (argc == 5) {
-        wine = argv[1];
-        executable = argv[2];
-        objdump = argv[3];
-        wine_environment = {"WINEPREFIX=" + std::string(argv[4]), "WINEDEBUG=-all"};
-    }
-    return RUN_ALL_TESTS();
-}
