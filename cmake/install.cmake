@@ -1,23 +1,39 @@
-# Linux gets the usual bin/ and share/doc/ tree; the Windows archive keeps
-# parite.exe and the README side by side at its top.
-include(cmake/archive-name.cmake)
+# Where each file goes. The Windows zip keeps parite.exe and its notes side by
+# side at its top, as Windows users expect. On Linux, bin/parite is a launcher
+# that puts the pause stand-in on PATH; the program and the stand-in live in
+# libexec/parite/, so that no generic "pause" command lands in bin/.
+
+include(cmake/text-files.cmake)
+
 if(WIN32)
-    set(parite_bin_dir .)
-    set(parite_doc_dir .)
-    set(CPACK_GENERATOR ZIP)
+    install(TARGETS parite RUNTIME DESTINATION .)
+    parite_text_for_windows("${PROJECT_SOURCE_DIR}/packaging/LISEZMOI.txt" LISEZMOI.txt)
+    parite_text_for_windows("${PROJECT_SOURCE_DIR}/LICENSE" LICENSE.txt)
+    install(FILES "${PROJECT_BINARY_DIR}/LISEZMOI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
+    return() # nothing below is for Windows
+endif()
+
+set(parite_tools_dir "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
+install(TARGETS parite pause RUNTIME DESTINATION "${parite_tools_dir}")
+
+file(RELATIVE_PATH parite_tools_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${parite_tools_dir}")
+configure_file(packaging/parite.in launcher/parite @ONLY)
+install(PROGRAMS "${PROJECT_BINARY_DIR}/launcher/parite" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# The manual names the stand-in where the Debian package puts it; an archive
+# can be unpacked anywhere, so there it is named from the top of the tree.
+if(PARITE_DEBIAN)
+    set(parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
+    set(parite_files_note "These are the paths of the Debian package.")
 else()
-    set(parite_bin_dir "${CMAKE_INSTALL_BINDIR}")
-    set(parite_doc_dir "${CMAKE_INSTALL_DOCDIR}")
-    set(CPACK_GENERATOR TGZ)
+    set(parite_tools_dir_shown "${parite_tools_dir}")
+    set(parite_files_note "Paths are from the top of the installed tree, the folder that holds\n.IR bin/parite .")
 endif()
+configure_file(packaging/parite.1.in parite.1 @ONLY)
 
-install(TARGETS parite RUNTIME DESTINATION "${parite_bin_dir}")
-if(TARGET pause)
-    install(TARGETS pause RUNTIME DESTINATION "${parite_bin_dir}")
+if(PARITE_DEBIAN)
+    include(cmake/debian.cmake)
+else()
+    install(FILES "${PROJECT_BINARY_DIR}/parite.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+    install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
-install(FILES README.md DESTINATION "${parite_doc_dir}")
-
-parite_archive_name(${parite_host_platform} CPACK_PACKAGE_FILE_NAME)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
-include(CPack)

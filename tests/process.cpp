@@ -78,9 +78,14 @@ std::string read_file(std::string const& path)
 
 } // namespace
 
-Environment recording_environment(std::string const& pause_log)
+std::string recording_path()
 {
-    return {"PATH=" RECORDING_PAUSE_DIR ":/usr/bin:/bin", "LC_ALL=C", "PAUSE_LOG=" + pause_log};
+    return RECORDING_PAUSE_DIR ":/usr/bin:/bin";
+}
+
+Environment recording_environment(std::string const& pause_log, std::string const& path)
+{
+    return {"PATH=" + path, "LC_ALL=C", "PAUSE_LOG=" + pause_log};
 }
 
 std::string one_pause_call(std::size_t stdout_bytes)
@@ -160,7 +165,7 @@ Outcome run(Command const& command, std::string_view input, Options const& optio
     Descriptor const out(scratch.file("out"), O_WRONLY | O_CREAT | O_TRUNC);
     Descriptor const err(scratch.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
 
-    auto environment = recording_environment(scratch.file("pause.log"));
+    auto environment = recording_environment(scratch.file("pause.log"), options.path);
     environment.insert(environment.end(), options.extra_environment.begin(), options.extra_environment.end());
     pid_t const pid = start(command, environment, in.get(),
                             options.stdout_fd < 0 ? out.get() : options.stdout_fd, err.get());

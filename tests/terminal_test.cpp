@@ -30,8 +30,6 @@ std::string const& pause_program()
 using namespace std::chrono_literals;
 using namespace verdicts;
 
-std::string const pause_message = "Appuyez sur une touche pour continuer...";
-
 // The stand-in first on PATH, as the run target and an install give it.
 process::Environment environment(process::Environment extra = {})
 {

@@ -40,6 +40,7 @@ set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
 target_link_libraries(windows_test PRIVATE terminal)
+target_compile_definitions(windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}")
 gtest_discover_tests(
     windows_test
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"
@@ -47,9 +48,11 @@ gtest_discover_tests(
 )
 
 parite_archive_name(${parite_windows_platform} windows_package)
+set(windows_notes LISEZMOI.txt LICENSE.txt)
+list(TRANSFORM windows_notes PREPEND "${windows_package}/")
 add_test(
     NAME Package.Windows
     COMMAND "${CMAKE_COMMAND}" "-DBUILD=${windows_build}" "-DARCHIVE=${windows_package}.zip"
-            "-DFILES=${windows_package}/parite.exe;${windows_package}/README.md"
+            "-DFILES=${windows_package}/parite.exe;${windows_notes}" "-DCRLF_FILES=${windows_notes}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/package.cmake"
 )

@@ -5,10 +5,13 @@
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 char const* const usage = "WINE PARITE_EXE OBJDUMP WINEPREFIX";
 
@@ -80,6 +83,48 @@ TEST(Windows, ExecutableIsPe32ConsoleWithOnlyWindowsDlls)
     EXPECT_NE(magic.find("(PE32)"), std::string::npos) << magic;
     EXPECT_NE(subsystem.find("(Windows CUI)"), std::string::npos) << subsystem;
     EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+}
+
+// A string of the version resource, read from the executable's bytes: the
+// key in UTF-16, its end, padding, then the value up to its end.
+std::string version_value(std::string const& image, std::string const& key)
+{
+    std::string wide;
+    for (char const c : key) {
+        wide += {c, '\0'};
+    }
+    std::size_t at = image.find(wide + std::string(2, '\0'));
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    at += wide.size() + 2;
+    while (at + 1 < image.size() && image[at] == '\0' && image[at + 1] == '\0') {
+        at += 2;
+    }
+    std::string value;
+    for (; at + 1 < image.size() && (image[at] != '\0' || image[at + 1] != '\0'); at += 2) {
+        value += image[at];
+    }
+    return value;
+}
+
+// What Windows shows in the file's properties.
+TEST(Windows, ExecutableCarriesItsVersion)
+{
+    std::ifstream file(executable(), std::ios::binary);
+    std::string const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(image.empty()) << "test setup: cannot read " << executable();
+
+    std::pair<char const*, char const*> const strings[] = {
+        {"FileVersion", PARITE_VERSION},
+        {"ProductVersion", PARITE_VERSION},
+        {"ProductName", "parite"},
+        {"FileDescription", "Dit si un nombre entier est pair ou impair"},
+        {"LegalCopyright", "Copyright (c) 2026 The parite authors"},
+    };
+    for (auto const& [key, value] : strings) {
+        EXPECT_EQ(version_value(image, key), value) << key;
+    }
 }
 
 // As a Windows user meets it in a console window. Wine draws its console at
