@@ -32,6 +32,7 @@ int const ending_signals[] = {
 };
 
 termios saved;                          // the terminal as we found it
+volatile std::sig_atomic_t waiting = 0; // for a key press
 volatile std::sig_atomic_t in_mode = 0; // our mode is in place
 sigset_t caught;                        // every signal we handle
 
@@ -115,7 +116,9 @@ void on_stop(int signal_number)
 // background keeps its hands off the terminal.
 void on_continue(int)
 {
-    enter_key_mode();
+    if (waiting != 0) {
+        enter_key_mode();
+    }
 }
 
 void catch_signals()
@@ -131,15 +134,15 @@ void catch_signals()
         sigaddset(&caught, signal_number);
     }
 #endif
+    // Every handler holds all the others off, so none runs inside another.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number == SIGTSTP) {
-            catch_signal(signal_number, on_stop);
-        } else if (signal_number == SIGCONT) {
-            catch_signal(signal_number, on_continue);
-        } else if (sigismember(&caught, signal_number) == 1) {
+        if (signal_number != SIGTSTP && signal_number != SIGCONT &&
+            sigismember(&caught, signal_number) == 1) {
             catch_signal(signal_number, on_ending_signal);
         }
     }
+    catch_signal(SIGTSTP, on_stop);
+    catch_signal(SIGCONT, on_continue);
 }
 
 // Holds the caught signals off while the mode changes, so that a handler
@@ -182,6 +185,7 @@ void wait_for_key_press()
     catch_signals();
     {
         SignalsHeld const held;
+        waiting = 1;
         enter_key_mode();
     }
 
@@ -194,6 +198,7 @@ void wait_for_key_press()
     }
 
     SignalsHeld const held;
+    waiting = 0;
     leave_key_mode(TCSAFLUSH); // and drops whatever came after the settle time
 }
 
