@@ -6,6 +6,7 @@
 #include <iterator>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -53,11 +54,16 @@ void hand_foreground_away()
 
 } // namespace
 
-bool same_settings(termios const& a, termios const& b)
+std::string settings_text(termios const& settings)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    std::ostringstream text;
+    text << std::hex << "iflag " << settings.c_iflag << " oflag " << settings.c_oflag << " cflag "
+         << settings.c_cflag << " lflag " << settings.c_lflag << " cc";
+    for (cc_t const c : settings.c_cc) {
+        text << ' ' << static_cast<unsigned>(c);
+    }
+    text << std::dec << " speed " << cfgetispeed(&settings) << '/' << cfgetospeed(&settings);
+    return text.str();
 }
 
 std::string screen_text(std::string_view output)
@@ -210,6 +216,15 @@ bool Terminal::wait_for_echo_off(std::chrono::milliseconds limit) const
         std::this_thread::sleep_for(2ms);
     }
     return true;
+}
+
+void Terminal::wait_for_settings(termios const& settings, std::chrono::milliseconds limit) const
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (settings_text(this->settings()) != settings_text(settings) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
 }
 
 bool Terminal::take_output(int wait_ms)

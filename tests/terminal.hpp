@@ -10,7 +10,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
-bool same_settings(termios const& a, termios const& b);
+// A terminal's settings as text, so that a check shows what differs.
+std::string settings_text(termios const& settings);
 
 // What a screen shows for output drawn with cursor controls: the text, each
 // cursor step forward over empty cells shown as a space, the controls gone.
@@ -50,6 +51,8 @@ class Terminal {
 
     // True once the program reading the terminal has turned echo off.
     bool wait_for_echo_off(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Waits until the settings are these again, or the limit.
+    void wait_for_settings(termios const& settings, std::chrono::milliseconds limit) const;
 
   private:
     bool take_output(int wait_ms);

@@ -89,7 +89,7 @@ TEST_P(KeyPress, EndsTheWaitUnseenAndLeavesTheTerminalAsItWas)
     EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
     EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run));
-    EXPECT_TRUE(same_settings(terminal.settings(), before));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(terminal.unread_input(), 0) << "bytes of the key left for the shell";
 }
 
@@ -148,7 +148,7 @@ TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
     }
     auto const ending = process::wait(pid, 5s);
     EXPECT_EQ(ending.signal, GetParam().dies_by);
-    EXPECT_TRUE(same_settings(terminal.settings(), before));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
 // clang-format off
@@ -191,7 +191,7 @@ TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
 
     terminal.type("\x03");
     EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
-    EXPECT_TRUE(same_settings(terminal.settings(), before));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
 // A terminal an earlier program left non-blocking: the pause still waits, and
@@ -222,12 +222,13 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
     pid_t const pid = terminal.start({pause_program()}, environment(), Terminal::Place::background);
     terminal.show_until(pause_message);
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(same_settings(terminal.settings(), before)) << "the background changed the terminal's mode";
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before))
+        << "the background changed the terminal's mode";
 
     kill(pid, SIGTERM);
     auto const ending = process::wait(pid, 5s);
     EXPECT_EQ(ending.signal, SIGTERM) << (ending.timed_out ? "still there after SIGTERM" : "");
-    EXPECT_TRUE(same_settings(terminal.settings(), before));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
 // An interactive shell at the terminal: what the shell's stty -g says.

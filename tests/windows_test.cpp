@@ -152,7 +152,10 @@ TEST(Windows, AtAConsole)
     auto const ending = process::wait(pid, 60s);
     EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_TRUE(same_settings(terminal.settings(), before));
+    // Wine's console host gives the terminal back as it exits itself, which
+    // can be a moment after the program's process has ended.
+    terminal.wait_for_settings(before, 5s);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
 } // namespace
