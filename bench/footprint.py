@@ -5,7 +5,6 @@ a pause that waits for nothing: instructions executed (callgrind, the program
 alone), stripped size, median whole-run time and peak resident memory, each
 as a ratio of parite to the peer; then the two long inputs."""
 
-import os
 import re
 import shutil
 import statistics

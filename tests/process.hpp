@@ -40,10 +40,10 @@ std::string one_pause_call(std::size_t stdout_bytes);
 
 constexpr std::chrono::seconds default_limit{DEFAULT_LIMIT_SECONDS};
 
-// The environment the program meets: the recording pause first on PATH.
 // PATH with the recording pause first, then the system's own folders.
 std::string recording_path();
 
+// The environment the program meets: this PATH and the log the recording pause writes.
 Environment recording_environment(std::string const& pause_log, std::string const& path = recording_path());
 
 // Starts the command in a process group of its own on the given descriptors,
@@ -60,7 +60,7 @@ struct Options {
     Environment extra_environment = {}; // added to the recording environment
     int stdout_fd = -1;                 // -1 captures stdout; else it goes there
     std::chrono::milliseconds limit = default_limit;
-    std::string path = recording_path();
+    std::string path = recording_path(); // PATH of the run
 };
 
 // Runs the command on the given input with the recording pause on PATH.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
