@@ -106,7 +106,12 @@ void on_ending_signal(int signal_number)
 
 void on_stop(int signal_number)
 {
-    leave_key_mode(TCSANOW);
+    // The rest of the job stops at once, and its shell may already have taken
+    // the terminal back and put its own mode in place: that one stays.
+    if (in_foreground()) {
+        leave_key_mode(TCSANOW);
+    }
+    in_mode = 0;
     act_by_default(signal_number);
     // Continued: stop by this handler again next time.
     catch_signal(signal_number, on_stop);

@@ -231,14 +231,15 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
-// An interactive shell at the terminal: what the shell's stty -g says.
+// An interactive shell at the terminal, with line editing, which keeps a
+// mode of its own while it waits at its prompt.
 class Shell {
   public:
     static constexpr char const* ready = "PROMPT$ ";
 
     explicit Shell(Terminal& terminal) : terminal_(terminal)
     {
-        pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"},
+        pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "-i"},
                               environment({"PS1=" + std::string(ready)}));
         terminal.show_until(ready);
     }
@@ -259,6 +260,15 @@ class Shell {
         return terminal_.shown().substr(mark);
     }
 
+    // The terminal's settings while the shell waits at its prompt.
+    std::string settings_at_prompt()
+    {
+        terminal_.show_until(ready);
+        std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
+        return settings_text(terminal_.settings());
+    }
+
+    // What stty -g says: the settings the shell gives the commands it runs.
     std::string stty()
     {
         std::string const shown = run("echo \"<$(stty -g)>\"");
@@ -273,18 +283,19 @@ class Shell {
 };
 
 // Ctrl-Z during the pause and then fg, in a shell with job control: while the
-// job is stopped and after it ends the shell has its own settings, and after
-// fg one key, unseen, still ends the wait.
+// job is stopped and after it ends the terminal is as the shell keeps it, and
+// after fg one key, unseen, still ends the wait.
 TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
 {
     Terminal terminal;
     Shell shell(terminal);
     std::string const own = shell.stty();
+    std::string const at_prompt = shell.settings_at_prompt();
 
     terminal.type(parite() + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     terminal.type("\x1a");
-    terminal.show_until(Shell::ready);
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
     EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
 
     terminal.type("fg\r");
@@ -297,6 +308,7 @@ TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
               process::visible("\r\n" + std::string(Shell::ready)));
 
     EXPECT_NE(shell.run("echo status=$?").find("status=0\r\n"), std::string::npos);
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal after the wait";
     EXPECT_EQ(shell.stty(), own) << "settings after the wait";
 }
 
