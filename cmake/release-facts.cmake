@@ -7,6 +7,8 @@ set(PARITE_MAINTAINER "The parite authors <parite@example.org>"
 
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" PARITE_COPYRIGHT REGEX "^Copyright ")
 string(REGEX REPLACE "^Copyright \\(c\\) " "" parite_copyright_holders "${PARITE_COPYRIGHT}")
+# The same line as the French texts give it.
+set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders}, licence MIT")
 
 # RFC 2822, as in "Sun, 20 Dec 2026 00:00:00 +0000"; the weekday by
 # Sakamoto's method.
