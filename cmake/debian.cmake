@@ -1,4 +1,4 @@
-# What a Debian package holds besides the executables: the manual page and
+# What a Debian package holds besides the executables: the manual pages and
 # the changelog compressed as Debian wants them, and the copyright file in
 # Debian's machine-readable format.
 
@@ -6,8 +6,10 @@ function(parite_gzip source target)
     execute_process(COMMAND gzip -9n -c INPUT_FILE "${source}" OUTPUT_FILE "${target}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-parite_gzip("${PROJECT_BINARY_DIR}/parite.1" "${PROJECT_BINARY_DIR}/parite.1.gz")
-install(FILES "${PROJECT_BINARY_DIR}/parite.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+foreach(manual IN LISTS parite_manuals)
+    parite_gzip("${PROJECT_BINARY_DIR}/${manual}parite.1" "${PROJECT_BINARY_DIR}/${manual}parite.1.gz")
+    install(FILES "${PROJECT_BINARY_DIR}/${manual}parite.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+endforeach()
 
 configure_file(packaging/changelog.in debian/changelog @ONLY)
 parite_gzip("${PROJECT_BINARY_DIR}/debian/changelog" "${PROJECT_BINARY_DIR}/debian/changelog.gz")

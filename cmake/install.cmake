@@ -20,20 +20,28 @@ file(RELATIVE_PATH parite_tools_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${parite_t
 configure_file(packaging/parite.in launcher/parite @ONLY)
 install(PROGRAMS "${PROJECT_BINARY_DIR}/launcher/parite" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# The manual names the stand-in where the Debian package puts it; an archive
+# The manuals name the stand-in where the Debian package puts it; an archive
 # can be unpacked anywhere, so there it is named from the top of the tree.
 if(PARITE_DEBIAN)
     set(parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
     set(parite_files_note "These are the paths of the Debian package.")
+    set(parite_files_note_fr "Ce sont les chemins du paquet Debian.")
 else()
     set(parite_tools_dir_shown "${parite_tools_dir}")
     set(parite_files_note "Paths are from the top of the installed tree, the folder that holds\n.IR bin/parite .")
+    set(parite_files_note_fr "Les chemins partent du haut de l'arborescence installée,\nle dossier qui contient\n.IR bin/parite .")
 endif()
+# Each manual page by the folder that holds it, in the build and under
+# man/: English at the top, French in fr/.
+set(parite_manuals "" fr/)
 configure_file(packaging/parite.1.in parite.1 @ONLY)
+configure_file(packaging/parite.fr.1.in fr/parite.1 @ONLY)
 
 if(PARITE_DEBIAN)
     include(cmake/debian.cmake)
 else()
-    install(FILES "${PROJECT_BINARY_DIR}/parite.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+    foreach(manual IN LISTS parite_manuals)
+        install(FILES "${PROJECT_BINARY_DIR}/${manual}parite.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+    endforeach()
     install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
