@@ -45,3 +45,12 @@ else()
     endforeach()
     install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
+
+# 'uninstall' takes back what the last 'cmake --install' of this build put
+# in place, and the folders that leaves empty.
+add_custom_target(
+    uninstall
+    COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt" -P
+            "${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake"
+    VERBATIM
+)
