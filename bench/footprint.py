@@ -40,7 +40,7 @@ def build():
     subprocess.run(["cc", "-O2", "-static", peer, "-o", str(c_static)], check=True)
     subprocess.run(["cc", peer, "-o", str(c_dynamic)], check=True)  # as a user builds it
     return {
-        "parite": BUILD / "parite",
+        "parite": BUILD / "libexec" / "parite" / "parite",
         "std::cin floor": BUILD / "bench" / "cin_floor",
         "C static -O2": c_static,
         "C as built": c_dynamic,
