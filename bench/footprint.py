@@ -24,7 +24,7 @@ SOURCE = Path(__file__).resolve().parent.parent
 BENCH = SOURCE / "bench"
 BUILD = SOURCE / "build" / "bench"
 # What the bench preset builds, measured as it is: the program, not its launcher.
-PARITE = BUILD / "parite"
+PARITE = BUILD / "libexec" / "parite" / "parite"
 CIN_FLOOR = BUILD / "bench" / "cin_floor"
 WORK = BUILD / "footprint"
 RUNS = 300

@@ -13,12 +13,17 @@ if(WIN32)
     return() # nothing below is for Windows
 endif()
 
+# The build folder has the same layout, so that what a build leaves runs as
+# an install does, and nothing at its top skips the pause.
 set(parite_tools_dir "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
+set_target_properties(parite pause PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${parite_tools_dir}")
 install(TARGETS parite pause RUNTIME DESTINATION "${parite_tools_dir}")
 
 file(RELATIVE_PATH parite_tools_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${parite_tools_dir}")
-configure_file(packaging/parite.in launcher/parite @ONLY)
-install(PROGRAMS "${PROJECT_BINARY_DIR}/launcher/parite" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+set(parite_launcher "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}/parite")
+configure_file(packaging/parite.in "${parite_launcher}" @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+               GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS "${parite_launcher}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The manuals name the stand-in where the Debian package puts it; an archive
 # can be unpacked anywhere, so there it is named from the top of the tree.

@@ -1,6 +1,6 @@
-// The installed tree as users get it from an archive or a package: its
+// A tree as users get it from an archive, a package or a build: its
 // bin/parite finds the stand-in beside it, lets a host pause win, and works
-// through symbolic links, in folders whose names hold spaces.
+// however it is reached, in folders whose names hold spaces.
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
-char const* const usage = "INSTALLED_TREE";
+char const* const usage = "TREE";
 
 namespace {
 
@@ -28,17 +32,17 @@ process::Expected with_the_stand_in()
     return {.out = dialogue(odd) + pause_message + "\n", .pause_log = ""};
 }
 
-TEST(InstalledTree, FindsItsOwnPauseWhereTheHostHasNone)
+TEST(Tree, FindsItsOwnPauseWhereTheHostHasNone)
 {
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n", {.path = system_path}), with_the_stand_in()));
 }
 
-TEST(InstalledTree, APauseTheHostHasWins)
+TEST(Tree, APauseTheHostHasWins)
 {
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
 }
 
-TEST(InstalledTree, RunsThroughSymbolicLinks)
+TEST(Tree, RunsThroughSymbolicLinks)
 {
     auto pattern = (fs::temp_directory_path() / "parite links XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "test setup: mkdtemp";
@@ -52,5 +56,84 @@ TEST(InstalledTree, RunsThroughSymbolicLinks)
     }
     fs::remove_all(links);
 }
+
+// Ways of reaching bin/parite, each run through env(1) with no shell between:
+// a working folder (-C), then env's own operands, then the command. In them
+// @tree@ stands for the tree and @links@ for a folder of links into it.
+struct Way {
+    char const* name;
+    std::vector<std::string> words;
+};
+
+void PrintTo(Way const& way, std::ostream* os)
+{
+    *os << way.name;
+}
+
+// clang-format off
+Way const ways[] = {
+    {"by_absolute_path",         {"@tree@/bin/parite"}},
+    {"in_linked_bin_folder",     {"@links@/bin/parite"}}, // as /bin/parite on merged /usr
+    {"on_PATH_in_linked_bin",    {"PATH=@links@/bin:/usr/bin:/bin", "parite"}},
+    {"relative_from_linked_cwd", {"-C", "@links@/work", "PWD=@links@/work", "../inst/bin/parite"}},
+    {"chain_of_links",           {"@links@/chain/second"}},
+    {"CDPATH_exported",          {"-C", "@tree@", "CDPATH=@tree@", "bin/parite"}},
+    {"PATH_empty",               {"PATH=", "@links@/chain/second"}},
+    {"PATH_unset",               {"-u", "PATH", "@links@/chain/second"}},
+    {"no_readlink_on_PATH",      {"PATH=@links@/empty", "@links@/chain/second"}},
+    {"bash_parite_via_PATH",     {"-C", "@links@/empty", "PATH=@tree@/bin:/usr/bin:/bin", "bash", "parite"}},
+    {"sh_parite_in_its_folder",  {"-C", "@tree@/bin", "sh", "parite"}},
+};
+// clang-format on
+
+std::string placed(std::string word, fs::path const& links)
+{
+    for (auto const& [name, path] :
+         {std::pair{"@tree@", fs::path(operands().at(0))}, std::pair{"@links@", links}}) {
+        for (auto at = word.find(name); at != std::string::npos; at = word.find(name)) {
+            word.replace(at, std::string(name).size(), path.string());
+        }
+    }
+    return word;
+}
+
+class Reached : public testing::TestWithParam<Way> {
+  protected:
+    // links/bin: the tree's bin; links/work: a link to real/work, beside
+    // which real/inst is the tree, so that ".." of links/work as text holds
+    // no inst; links/chain/second -> ../first -> the launcher.
+    Reached()
+    {
+        auto pattern = (fs::temp_directory_path() / "parite ways XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw process::SetupError("test setup: mkdtemp");
+        }
+        links_ = pattern;
+        fs::create_directories(links_ / "real" / "work");
+        fs::create_directories(links_ / "chain");
+        fs::create_directories(links_ / "empty");
+        fs::path const tree = operands().at(0);
+        fs::create_directory_symlink(tree / "bin", links_ / "bin");
+        fs::create_directory_symlink(tree, links_ / "real" / "inst");
+        fs::create_directory_symlink("real/work", links_ / "work");
+        fs::create_symlink(fs::relative(launcher(), links_), links_ / "first");
+        fs::create_symlink("../first", links_ / "chain" / "second");
+    }
+    ~Reached() override { fs::remove_all(links_); }
+
+    fs::path links_;
+};
+
+TEST_P(Reached, GivesTheDialogueWithTheStandIn)
+{
+    process::Command command = {"/usr/bin/env"};
+    for (auto const& word : GetParam().words) {
+        command.push_back(placed(word, links_));
+    }
+    EXPECT_TRUE(matches(process::run(command, "7\n", {.path = system_path}), with_the_stand_in()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, Reached, testing::ValuesIn(ways),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -236,11 +236,13 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
 class Shell {
   public:
     static constexpr char const* ready = "PROMPT$ ";
+    // The program's path reaches the shell in a variable, never as text it parses.
+    static inline std::string const start_parite = "\"$PARITE\"";
 
     explicit Shell(Terminal& terminal) : terminal_(terminal)
     {
         pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "-i"},
-                              environment({"PS1=" + std::string(ready)}));
+                              environment({"PS1=" + std::string(ready), "PARITE=" + parite()}));
         terminal.show_until(ready);
     }
     ~Shell()
@@ -292,14 +294,14 @@ TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
 
-    terminal.type(parite() + "\r");
+    terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     terminal.type("\x1a");
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
     EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
 
     terminal.type("fg\r");
-    terminal.show_until(parite() + "\r\n");
+    terminal.show_until(Shell::start_parite + "\r\n");
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
