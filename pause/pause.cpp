@@ -11,9 +11,10 @@
 //   session: no job control applies). An ending signal puts the terminal
 //   back, ends the line and ends us by that signal; SIGTSTP puts it back if
 //   we still hold the foreground (else the shell has taken it) and stops us.
-// - Waiting in the background, or stopped: the terminal is the shell's, so
-//   we leave it alone. An ending signal ends the line and ends us; SIGCONT
-//   puts key mode back once we hold the foreground again.
+// - Waiting in the background: the terminal's mode is the shell's, so we
+//   leave it alone. An ending signal ends the line and ends us; SIGCONT
+//   puts key mode in place once `fg` has given us the foreground.
+// - Stopped by SIGTSTP: as in the background, until SIGCONT resumes the wait.
 //
 // In every state a signal ignored at entry stays ignored, as the caller
 // wants, and our own output never ends us: when it cannot be written (no
@@ -98,7 +99,8 @@ class ErrnoKept {
 };
 
 // Only the foreground may change the mode of the terminal its shell shares.
-// A terminal that is not our controlling one has no foreground for us.
+// A terminal that is not our controlling one (ENOTTY) has no job control
+// over us: it is ours while we wait.
 bool terminal_is_ours()
 {
     pid_t const group = tcgetpgrp(STDIN_FILENO);
@@ -117,7 +119,7 @@ void set_terminal(termios const& settings, int when)
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// The marks go to the terminal we read, since stdout may lead elsewhere.
+// Marking is asked of the terminal we read, since stdout may lead elsewhere.
 void tell_terminal(char const* sequence, std::size_t size)
 {
     if (marks_pastes != 0) {

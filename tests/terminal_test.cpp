@@ -270,7 +270,8 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     termios const before = terminal.settings();
     int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
     terminal.set_file_status_flags(flags);
-    std::string const scratch = testing::TempDir() + "terminal_test_" + GetParam().name;
+    std::string const scratch =
+        testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_" + GetParam().name;
     pid_t const pid = terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch}, environment());
 
     std::string const asked = GetParam().output_shown ? prompt : "";
