@@ -1,20 +1,49 @@
 // Stand-in for the "pause" command that POSIX shells lack: says so, waits for
 // one key press, and gives the terminal back exactly as it found it, whatever
 // ends the wait.
+//
+// States, and what each signal does in them:
+//
+// - Away from a terminal: takes at most one byte; signals keep what they had.
+// - Waiting, key mode in place: no echo, no line editing, pastes marked where
+//   TERM names a terminal that can mark them. Ours while we are in the
+//   foreground, or when the terminal is not our controlling one (a new
+//   session: no job control applies). An ending signal puts the terminal
+//   back, ends the line and ends us by that signal; SIGTSTP puts it back if
+//   we still hold the foreground (else the shell has taken it) and stops us.
+// - Waiting in the background: the terminal's mode is the shell's, so we
+//   leave it alone. An ending signal ends the line and ends us; SIGCONT
+//   puts key mode in place once `fg` has given us the foreground.
+// - Stopped by SIGTSTP: as in the background, until SIGCONT resumes the wait.
+//
+// In every state a signal ignored at entry stays ignored, as the caller
+// wants, and our own output never ends us: when it cannot be written (no
+// reader, a file at its size limit) it is lost and the wait goes on.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// The bytes of one key or of one paste, even split by a slow link, follow
-// each other well within this; a person's next key press comes later.
+// The bytes of one key or of one unmarked paste, even split by a slow link,
+// follow each other well within this; a person's next key press comes later.
 constexpr int settle_ms = 100;
+// A marked paste is taken up to its end mark however slowly it comes, unless
+// nothing comes for this long: a lost end mark then cannot hold the wait.
+constexpr int paste_silence_ms = 5000;
 constexpr int no_limit = -1;
+
+constexpr char message[] = "Appuyez sur une touche pour continuer...";
+// Bracketed paste: while it is on, the terminal sends a paste between marks.
+constexpr char marking_on[] = "\x1b[?2004h";
+constexpr char marking_off[] = "\x1b[?2004l";
+constexpr char paste_start[] = "\x1b[200~";
+constexpr char paste_end[] = "\x1b[201~";
 
 // Every signal whose default action ends the process and that can be caught.
 int const ending_signals[] = {
@@ -31,14 +60,51 @@ int const ending_signals[] = {
 #endif
 };
 
-termios saved;                          // the terminal as we found it
-volatile std::sig_atomic_t waiting = 0; // for a key press
-volatile std::sig_atomic_t in_mode = 0; // our mode is in place
-sigset_t caught;                        // every signal we handle
+termios saved;                               // the terminal as we found it
+volatile std::sig_atomic_t marks_pastes = 0; // the terminal can mark pastes
+volatile std::sig_atomic_t waiting = 0;      // for a key press
+volatile std::sig_atomic_t in_mode = 0;      // our mode is in place
+sigset_t caught;                             // every signal we handle
 
-bool in_foreground()
+// Writes our own text to stdout. Our writes ignore SIGPIPE and SIGXFSZ: a
+// reader gone or a file at its size limit loses the text, not the wait.
+void say(char const* text, std::size_t size)
 {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipe_before = {};
+    struct sigaction size_before = {};
+    sigaction(SIGPIPE, &ignore, &pipe_before);
+    sigaction(SIGXFSZ, &ignore, &size_before);
+    [[maybe_unused]] ssize_t const written = write(STDOUT_FILENO, text, size);
+    sigaction(SIGPIPE, &pipe_before, nullptr);
+    sigaction(SIGXFSZ, &size_before, nullptr);
+}
+
+void end_line()
+{
+    say("\n", 1);
+}
+
+// Handlers that return leave errno as the interrupted code had it.
+class ErrnoKept {
+  public:
+    ErrnoKept() : errno_(errno) {}
+    ~ErrnoKept() { errno = errno_; }
+    ErrnoKept(ErrnoKept const&) = delete;
+    ErrnoKept& operator=(ErrnoKept const&) = delete;
+
+  private:
+    int errno_;
+};
+
+// Only the foreground may change the mode of the terminal its shell shares.
+// A terminal that is not our controlling one (ENOTTY) has no job control
+// over us: it is ours while we wait.
+bool terminal_is_ours()
+{
+    pid_t const group = tcgetpgrp(STDIN_FILENO);
+    return group == getpgrp() || (group == -1 && errno == ENOTTY);
 }
 
 // With SIGTTOU blocked, a change made from the background does not stop us.
@@ -53,12 +119,19 @@ void set_terminal(termios const& settings, int when)
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Marking is asked of the terminal we read, since stdout may lead elsewhere.
+void tell_terminal(char const* sequence, std::size_t size)
+{
+    if (marks_pastes != 0) {
+        [[maybe_unused]] ssize_t const written = write(STDIN_FILENO, sequence, size);
+    }
+}
+
 // No echo and no line editing, so one key ends the wait; ISIG stays on, so
-// Ctrl-C and Ctrl-Z do what they always do. Only the foreground may change the
-// mode of the terminal its shell shares.
+// Ctrl-C and Ctrl-Z do what they always do.
 void enter_key_mode()
 {
-    if (!in_foreground()) {
+    if (!terminal_is_ours()) {
         return;
     }
     termios key_mode = saved;
@@ -67,11 +140,13 @@ void enter_key_mode()
     key_mode.c_cc[VTIME] = 0;
     in_mode = 1;
     set_terminal(key_mode, TCSANOW);
+    tell_terminal(marking_on, sizeof marking_on - 1);
 }
 
 void leave_key_mode(int when)
 {
     if (in_mode != 0) {
+        tell_terminal(marking_off, sizeof marking_off - 1);
         set_terminal(saved, when);
         in_mode = 0;
     }
@@ -101,14 +176,18 @@ void catch_signal(int signal_number, void (*handler)(int))
 void on_ending_signal(int signal_number)
 {
     leave_key_mode(TCSANOW);
+    if (waiting != 0) {
+        end_line();
+    }
     act_by_default(signal_number);
 }
 
 void on_stop(int signal_number)
 {
+    ErrnoKept const kept;
     // The rest of the job stops at once, and its shell may already have taken
     // the terminal back and put its own mode in place: that one stays.
-    if (in_foreground()) {
+    if (terminal_is_ours()) {
         leave_key_mode(TCSANOW);
     }
     in_mode = 0;
@@ -121,32 +200,52 @@ void on_stop(int signal_number)
 // background keeps its hands off the terminal.
 void on_continue(int)
 {
+    ErrnoKept const kept;
     if (waiting != 0) {
         enter_key_mode();
     }
 }
 
+bool ignored_at_entry(int signal_number)
+{
+    struct sigaction now = {};
+    sigaction(signal_number, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+}
+
+// A signal the caller ignores stays ignored. SIGCONT continues us whatever
+// its action, so it is always caught, to put key mode back.
 void catch_signals()
 {
     sigemptyset(&caught);
-    sigaddset(&caught, SIGTSTP);
     sigaddset(&caught, SIGCONT);
+    if (!ignored_at_entry(SIGTSTP)) {
+        sigaddset(&caught, SIGTSTP);
+    }
     for (int const signal_number : ending_signals) {
-        sigaddset(&caught, signal_number);
+        if (!ignored_at_entry(signal_number)) {
+            sigaddset(&caught, signal_number);
+        }
     }
 #ifdef SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-        sigaddset(&caught, signal_number);
+        if (!ignored_at_entry(signal_number)) {
+            sigaddset(&caught, signal_number);
+        }
     }
 #endif
     // Every handler holds all the others off, so none runs inside another.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number != SIGTSTP && signal_number != SIGCONT &&
-            sigismember(&caught, signal_number) == 1) {
+        if (signal_number == SIGTSTP || signal_number == SIGCONT) {
+            continue;
+        }
+        if (sigismember(&caught, signal_number) == 1) {
             catch_signal(signal_number, on_ending_signal);
         }
     }
-    catch_signal(SIGTSTP, on_stop);
+    if (sigismember(&caught, SIGTSTP) == 1) {
+        catch_signal(SIGTSTP, on_stop);
+    }
     catch_signal(SIGCONT, on_continue);
 }
 
@@ -185,8 +284,46 @@ ssize_t take_input(char* bytes, std::size_t size, int limit_ms)
     }
 }
 
+// Follows the input for the marks around a paste, which may come split.
+class PasteMarks {
+  public:
+    bool inside() const { return inside_; }
+
+    void follow(char const* bytes, std::size_t size)
+    {
+        for (std::size_t at = 0; at < size; ++at) {
+            char const* const mark = inside_ ? paste_end : paste_start;
+            // No mark holds its first byte again, so a mismatch restarts at it.
+            matched_ = bytes[at] == mark[matched_] ? matched_ + 1 : (bytes[at] == mark[0] ? 1 : 0);
+            if (mark[matched_] == '\0') {
+                inside_ = !inside_;
+                matched_ = 0;
+            }
+        }
+    }
+
+  private:
+    bool inside_ = false;
+    std::size_t matched_ = 0;
+};
+
+// A key such as an arrow sends several bytes and a paste many: take them as
+// long as they keep coming, so that none is left for the shell.
+void take_key_press()
+{
+    char bytes[256];
+    PasteMarks marks;
+    ssize_t taken = take_input(bytes, sizeof bytes, no_limit);
+    while (taken > 0) {
+        marks.follow(bytes, static_cast<std::size_t>(taken));
+        taken = take_input(bytes, sizeof bytes, marks.inside() ? paste_silence_ms : settle_ms);
+    }
+}
+
 void wait_for_key_press()
 {
+    char const* const term = std::getenv("TERM");
+    marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 ? 1 : 0;
     catch_signals();
     {
         SignalsHeld const held;
@@ -194,33 +331,28 @@ void wait_for_key_press()
         enter_key_mode();
     }
 
-    // A key such as an arrow sends several bytes and a paste many: take them
-    // as long as they keep coming, so that none is left for the shell.
-    char bytes[256];
-    if (take_input(bytes, sizeof bytes, no_limit) > 0) {
-        while (take_input(bytes, sizeof bytes, settle_ms) > 0) {
-        }
-    }
+    take_key_press();
 
-    SignalsHeld const held;
-    waiting = 0;
-    leave_key_mode(TCSAFLUSH); // and drops whatever came after the settle time
+    {
+        SignalsHeld const held;
+        waiting = 0;
+        leave_key_mode(TCSAFLUSH); // and drops whatever came after the settle time
+    }
+    // Not held: a SIGPIPE our write raised would wait for the unblocking.
+    end_line();
 }
 
 } // namespace
 
 int main()
 {
-    std::fputs("Appuyez sur une touche pour continuer...", stdout);
-    std::fflush(stdout);
-
+    say(message, sizeof message - 1);
     if (tcgetattr(STDIN_FILENO, &saved) == 0) {
         wait_for_key_press();
     } else {
         char byte;
         [[maybe_unused]] ssize_t const taken = take_input(&byte, 1, no_limit);
+        end_line();
     }
-
-    std::fputs("\n", stdout);
     return 0;
 }

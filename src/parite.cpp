@@ -4,10 +4,36 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iostream>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A terminal an earlier program left non-blocking fails the read at once. Its
+// flags belong to the open file description the shell shares, so the read
+// goes through a fresh, blocking description of the same terminal instead.
+void read_terminal_blocking()
+{
+    int const flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags == -1 || (flags & O_NONBLOCK) == 0) {
+        return;
+    }
+    char const* const name = ttyname(STDIN_FILENO); // none for a pipe or a file
+    int const fresh = name != nullptr ? open(name, (flags & O_ACCMODE) | O_NOCTTY) : -1;
+    if (fresh != -1) {
+        dup2(fresh, STDIN_FILENO);
+        close(fresh);
+    }
+}
+
+} // namespace
+#endif
 
 int main()
 {
 #ifndef _WIN32
+    read_terminal_blocking();
     // A reader gone or an output file over its size limit must cost neither
     // the pause step nor the exit status. Caught rather than ignored, so the
     // pause command starts with these signals in their default state.

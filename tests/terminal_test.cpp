@@ -30,20 +30,39 @@ std::string const& pause_program()
 using namespace std::chrono_literals;
 using namespace verdicts;
 
-// The stand-in first on PATH, as the run target and an install give it.
-process::Environment environment(process::Environment extra = {})
+// The stand-in first on PATH, as the run target and an install give it; an
+// empty `term` leaves TERM unset.
+process::Environment environment(std::string const& term = "dumb", process::Environment extra = {})
 {
     extra.insert(extra.begin(),
                  {"PATH=" + std::filesystem::path(pause_program()).parent_path().string() + ":/usr/bin:/bin",
-                  "LC_ALL=C", "TERM=dumb"});
+                  "LC_ALL=C"});
+    if (!term.empty()) {
+        extra.push_back("TERM=" + term);
+    }
     return extra;
 }
 
-// A key press as its bytes reach the terminal: in chunks, a pause between.
+// What the pause shows while it waits and once it is done, on a terminal
+// that is told to mark pastes or not.
+std::string waiting_shown(bool marked)
+{
+    return pause_message + (marked ? "\x1b[?2004h" : "");
+}
+
+std::string ended_shown(bool marked)
+{
+    return waiting_shown(marked) + (marked ? "\x1b[?2004l" : "") + "\r\n";
+}
+
+// A key press as its bytes reach the terminal: in chunks, a pause between;
+// `marked` when the pause is to tell that terminal to mark pastes.
 struct Key {
     char const* name;
     std::vector<std::string> chunks;
     std::chrono::milliseconds gap = 0ms;
+    char const* term = "dumb";
+    bool marked = false;
 };
 
 void PrintTo(Key const& key, std::ostream* os)
@@ -51,20 +70,23 @@ void PrintTo(Key const& key, std::ostream* os)
     for (auto const& chunk : key.chunks) {
         *os << process::visible(chunk.substr(0, 40)) << (chunk.size() > 40 ? "..." : "") << " ";
     }
-    *os << "gap " << key.gap.count() << " ms";
+    *os << "gap " << key.gap.count() << " ms, TERM " << (*key.term != '\0' ? key.term : "unset");
 }
 
 // Takes the parite() at `terminal` to its pause, answering 7; false if the
 // pause never turns echo off.
-bool reach_the_pause(Terminal& terminal)
+bool reach_the_pause(Terminal& terminal, bool marked = false)
 {
     terminal.show_until(prompt);
     terminal.type("7\r");
-    terminal.show_until(pause_message);
+    terminal.show_until(waiting_shown(marked));
     return terminal.wait_for_echo_off();
 }
 
-std::string const whole_run = prompt + "7\r\n" + odd + "\r\n\r\n" + pause_message + "\r\n";
+std::string whole_run(bool marked = false)
+{
+    return prompt + "7\r\n" + odd + "\r\n\r\n" + ended_shown(marked);
+}
 
 class KeyPress : public testing::TestWithParam<Key> {};
 
@@ -75,9 +97,9 @@ TEST_P(KeyPress, EndsTheWaitUnseenAndLeavesTheTerminalAsItWas)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({parite()}, environment());
+    pid_t const pid = terminal.start({parite()}, environment(GetParam().term));
 
-    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    ASSERT_TRUE(reach_the_pause(terminal, GetParam().marked)) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
 
@@ -85,10 +107,10 @@ TEST_P(KeyPress, EndsTheWaitUnseenAndLeavesTheTerminalAsItWas)
         terminal.type(chunk);
         std::this_thread::sleep_for(GetParam().gap);
     }
-    auto const ending = process::wait(pid, 5s);
+    auto const ending = process::wait(pid, 10s); // past the 5 s a lost paste mark may hold it
     EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run));
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run(GetParam().marked)));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(terminal.unread_input(), 0) << "bytes of the key left for the shell";
 }
@@ -114,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"paste_short",     {"bonjour"}},
     Key{"paste_long",      {long_paste}},
     Key{"paste_command",   {"du texte\necho PWNED\n"}},
-    Key{"paste_in_pieces", {"echo ", "PWNED", "\r"},   20ms}),
+    Key{"paste_in_pieces", {"echo ", "PWNED", "\r"},   20ms},
+    Key{"letter_term_unset", {"a"},                    0ms, ""},
+    Key{"marked_letter",   {"a"},                      0ms, "xterm", true},
+    Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
+    Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -123,6 +149,8 @@ struct Interruption {
     std::string typed; // keys that raise the signal, or
     int sent;          // a signal sent straight to the pause
     int dies_by;
+    char const* term = "dumb";
+    bool marked = false; // pastes marked while it waits
 };
 
 void PrintTo(Interruption const& interruption, std::ostream* os)
@@ -132,14 +160,16 @@ void PrintTo(Interruption const& interruption, std::ostream* os)
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
-// Whatever signal ends the wait, the terminal is as it was and the pause ends
-// by that same signal.
+// Whatever signal ends the wait, the terminal is as it was, the line is
+// ended, and the pause ends by that same signal.
 TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    pid_t const pid = terminal.start({pause_program()}, environment());
+    pid_t const pid = terminal.start({pause_program()}, environment(GetParam().term));
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    // Read first: a signal key flushes the output the test has not read yet.
+    terminal.show_until(waiting_shown(GetParam().marked));
 
     if (GetParam().sent != 0) {
         kill(pid, GetParam().sent);
@@ -149,12 +179,14 @@ TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
     auto const ending = process::wait(pid, 5s);
     EXPECT_EQ(ending.signal, GetParam().dies_by);
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(ended_shown(GetParam().marked)));
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"ctrl_c",    "\x03", 0,         SIGINT},
     Interruption{"ctrl_bs",   "\x1c", 0,         SIGQUIT},
+    Interruption{"ctrl_c_marked", "\x03", 0,     SIGINT,  "xterm", true},
     Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
     Interruption{"sigint",    "",     SIGINT,    SIGINT},
     Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
@@ -192,6 +224,7 @@ TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
     terminal.type("\x03");
     EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run())) << "the line left open";
 }
 
 // A terminal an earlier program left non-blocking: the pause still waits, and
@@ -212,6 +245,66 @@ TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
     EXPECT_EQ(terminal.file_status_flags(), flags | O_NONBLOCK);
     EXPECT_EQ(terminal.unread_input(), 0);
 }
+
+// How a caller may start the program at the terminal.
+struct Caller {
+    char const* name;
+    char const* line;    // run by sh -c: $0 is the program, $1 a scratch file
+    bool non_blocking;   // the terminal left non-blocking beforehand
+    std::string at_wait; // typed at the wait: must not end it
+    bool output_shown;   // the program's output reaches the terminal
+};
+
+void PrintTo(Caller const& caller, std::ostream* os)
+{
+    *os << caller.line;
+}
+
+class StartedBy : public testing::TestWithParam<Caller> {};
+
+// However it is started, the program waits for the number and the pause for
+// one key, and the terminal is left as it was, its flags included.
+TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
+    terminal.set_file_status_flags(flags);
+    std::string const scratch =
+        testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_" + GetParam().name;
+    pid_t const pid = terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch}, environment());
+
+    std::string const asked = GetParam().output_shown ? prompt : "";
+    terminal.show_until(asked);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(asked)) << "no verdict before the number";
+    terminal.type("7\r");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    std::this_thread::sleep_for(200ms); // for the output to be read before any signal key flushes it
+    terminal.type(GetParam().at_wait);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
+
+    terminal.type("a");
+    auto const ending = process::wait(pid, 5s);
+    std::filesystem::remove(scratch);
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()),
+              process::visible(GetParam().output_shown ? whole_run() : "7\r\n"));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
+    EXPECT_EQ(terminal.unread_input(), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
+    Caller{"non_blocking_terminal",   "exec \"$0\"",                      true,  "",         true},
+    Caller{"no_controlling_terminal", "exec setsid -w \"$0\"",            false, "",         true},
+    Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false},
+    Caller{"file_at_size_limit",      "ulimit -f 0; exec \"$0\" >\"$1\"",  false, "",         false},
+    Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
+    [](auto const& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Started in the background, the pause leaves the terminal's mode alone, so
 // SIGTERM ends it at once.
@@ -242,7 +335,7 @@ class Shell {
     explicit Shell(Terminal& terminal) : terminal_(terminal)
     {
         pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "-i"},
-                              environment({"PS1=" + std::string(ready), "PARITE=" + parite()}));
+                              environment("dumb", {"PS1=" + std::string(ready), "PARITE=" + parite()}));
         terminal.show_until(ready);
     }
     ~Shell()
