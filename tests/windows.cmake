@@ -58,7 +58,10 @@ set_tests_properties(Windows.HostTests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT
 add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
 target_link_libraries(windows_test PRIVATE terminal)
-target_compile_definitions(windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(
+    windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}" PARITE_COPYRIGHT="${PARITE_COPYRIGHT}"
+                         PARITE_FRENCH_DESCRIPTION="${PARITE_FRENCH_DESCRIPTION}"
+)
 gtest_discover_tests(
     windows_test
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"
