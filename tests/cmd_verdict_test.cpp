@@ -59,7 +59,7 @@ int check_every_case(std::string const& program)
         throw SetupError("test setup: cmd's pause gave status " + std::to_string(pause.status) + ", output " +
                          process::visible(pause.out));
     }
-    int failed = 0;
+    std::size_t failed = 0;
     for (Case const& c : cases) {
         Run const got = run(program, c.input);
         std::string const out = dialogue(c.verdict, "\r\n") + pause.out;
