@@ -4,8 +4,14 @@ include("${CMAKE_CURRENT_LIST_DIR}/windows-x86-tools.cmake")
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
-set(CMAKE_CXX_COMPILER ${windows_x86_tools}-g++)
-set(CMAKE_RC_COMPILER ${windows_x86_tools}-windres)
+find_program(PARITE_MINGW_CXX ${windows_x86_tools}-g++)
+find_program(PARITE_MINGW_WINDRES ${windows_x86_tools}-windres)
+if(NOT PARITE_MINGW_CXX OR NOT PARITE_MINGW_WINDRES)
+    message(FATAL_ERROR "The Windows build needs ${windows_x86_tools}-g++ and -windres: "
+                        "install g++-mingw-w64-i686 (Debian, Ubuntu).")
+endif()
+set(CMAKE_CXX_COMPILER "${PARITE_MINGW_CXX}")
+set(CMAKE_RC_COMPILER "${PARITE_MINGW_WINDRES}")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${windows_x86_tools})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

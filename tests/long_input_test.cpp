@@ -31,7 +31,7 @@ std::string white_space_then_seven()
 
 std::string ten_million_digits()
 {
-    return std::string(10'000'000, '3') + "\n";
+    return std::string(10'000'000, '3') + "\n"; // NOLINT(bugprone-string-constructor): long on purpose
 }
 
 struct Long {

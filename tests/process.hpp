@@ -2,6 +2,8 @@
 // stderr bytes out; a fixed environment and a time limit.
 #pragma once
 
+#include "visible.hpp"
+
 #include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -78,8 +80,6 @@ struct Expected {
 // then shows the whole outcome.
 testing::AssertionResult matches(Outcome const& outcome, Expected const& expected);
 
-// Bytes made readable, for failure messages.
-std::string visible(std::string_view bytes);
 std::string describe(Outcome const& outcome);
 
 } // namespace process

@@ -28,6 +28,7 @@ bool ends_with(std::string_view text, std::string_view ending)
 std::vector<char const*> pointers(std::vector<std::string> const& words)
 {
     std::vector<char const*> list;
+    list.reserve(words.size() + 1);
     for (auto const& word : words) {
         list.push_back(word.c_str());
     }
@@ -109,9 +110,12 @@ std::string screen_text(std::string_view output)
     if (lines[row].size() < column) {
         lines[row].resize(column, ' '); // the cursor's own line shows up to the cursor
     }
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += (i == 0 ? "" : "\n") + lines[i];
+    // Appended piece by piece: GCC 11 at -O3 warns falsely (stringop-overread)
+    // on a string literal chosen by ?: and added to a std::string.
+    std::string text = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        text += '\n';
+        text += lines[i];
     }
     return text;
 }

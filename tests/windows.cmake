@@ -1,15 +1,24 @@
-# Cross-builds parite.exe beside this build, as the windows-x86 preset does,
-# and runs the table under Wine. Without the cross compiler or Wine the tests
-# are reported skipped.
+# Cross-builds parite.exe beside this build, as the windows-x86 preset does
+# with the tests a Windows host runs, and runs those and the whole table
+# under Wine. Without the cross compiler or Wine the tests are reported
+# skipped.
 include("${PROJECT_SOURCE_DIR}/cmake/windows-x86-tools.cmake")
 find_program(PARITE_MINGW_CXX ${windows_x86_tools}-g++)
 find_program(PARITE_MINGW_OBJDUMP ${windows_x86_tools}-objdump)
 find_program(PARITE_WINE wine)
 find_program(PARITE_WINESERVER wineserver)
 
-if(NOT PARITE_MINGW_CXX OR NOT PARITE_MINGW_OBJDUMP OR NOT PARITE_WINE OR NOT PARITE_WINESERVER)
-    add_test(NAME Windows.UnderWine COMMAND "${CMAKE_COMMAND}" -E echo
-             "SKIPPED: needs ${windows_x86_tools}-g++, ${windows_x86_tools}-objdump, wine and wineserver")
+set(missing "")
+if(NOT PARITE_MINGW_CXX OR NOT PARITE_MINGW_OBJDUMP)
+    list(APPEND missing "${windows_x86_tools}-g++ and -objdump (install g++-mingw-w64-i686)")
+endif()
+if(NOT PARITE_WINE OR NOT PARITE_WINESERVER)
+    list(APPEND missing "wine and wineserver (install wine and wine32:i386)")
+endif()
+if(missing)
+    list(JOIN missing "; " missing)
+    message(STATUS "Tests: the Windows tests are skipped, they need ${missing}")
+    add_test(NAME Windows.UnderWine COMMAND "${CMAKE_COMMAND}" -E echo "SKIPPED: needs ${missing}")
     set_tests_properties(Windows.UnderWine PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
     return()
 endif()
@@ -20,9 +29,12 @@ ExternalProject_Add(
     windows_build
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${windows_build}"
+    # The host's compiler flags are not for the cross compiler.
     CONFIGURE_COMMAND
+        "${CMAKE_COMMAND}" -E env --unset=CPPFLAGS --unset=CXXFLAGS --unset=LDFLAGS --unset=RCFLAGS
         "${CMAKE_COMMAND}" --preset windows-x86 -S "${PROJECT_SOURCE_DIR}" -B "${windows_build}"
-        "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+        "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}" -DPARITE_DEVELOPER_MODE=ON
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=${PARITE_WINE}"
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS "${windows_build}/parite.exe"
@@ -37,10 +49,19 @@ add_test(NAME Windows.WineServerStop COMMAND "${CMAKE_COMMAND}" -E env "WINEPREF
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 
+# The tests a Windows host runs, here under Wine.
+add_test(NAME Windows.HostTests
+         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" WINEDEBUG=-all
+                 "${CMAKE_CTEST_COMMAND}" --test-dir "${windows_build}" --output-on-failure --no-tests=error)
+set_tests_properties(Windows.HostTests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
+
 add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
 target_link_libraries(windows_test PRIVATE terminal)
-target_compile_definitions(windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(
+    windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}" PARITE_COPYRIGHT="${PARITE_COPYRIGHT}"
+                         PARITE_FRENCH_DESCRIPTION="${PARITE_FRENCH_DESCRIPTION}"
+)
 gtest_discover_tests(
     windows_test
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"

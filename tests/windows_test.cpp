@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 char const* const usage = "WINE PARITE_EXE OBJDUMP WINEPREFIX";
 
@@ -58,31 +59,109 @@ TEST_P(UnderWine, ExactOutputWithCrLfThenWinePauseAndStatusZero)
 INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases),
                          [](auto const& info) { return std::string(info.param.name); });
 
-// A 32-bit console program that needs nothing but Windows' own DLLs.
-TEST(Windows, ExecutableIsPe32ConsoleWithOnlyWindowsDlls)
-{
-    auto const outcome = process::run({objdump(), "-p", executable()}, "");
-    ASSERT_EQ(outcome.ending.exit_status, 0) << "test setup: objdump\n" << process::describe(outcome);
-
-    std::set<std::string> dlls;
+// What objdump -p reports of the executable's headers and resources.
+struct Headers {
     std::string magic;
     std::string subsystem;
+    std::set<std::string> dlls;
+    std::set<std::string> dll_characteristics;
+    std::set<std::string> resources; // "type/name/language" in hex, as objdump shows the IDs
+};
+
+Headers read_headers()
+{
+    auto const outcome = process::run({objdump(), "-p", executable()}, "");
+    if (outcome.ending.exit_status != 0) {
+        throw process::SetupError("test setup: objdump\n" + process::describe(outcome));
+    }
+    Headers headers;
+    std::vector<std::string> resource_path; // the IDs from the type table down
+    bool in_characteristics = false;
     std::istringstream lines(outcome.out);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string first;
         words >> first;
+        // The flags follow their heading, one per line, indented by tabs.
+        in_characteristics = (in_characteristics && line.starts_with("\t")) || first == "DllCharacteristics";
+        if (in_characteristics && line.starts_with("\t")) {
+            headers.dll_characteristics.insert(first);
+        }
         if (first == "Magic") {
-            magic = line;
+            headers.magic = line;
         } else if (first == "Subsystem") {
-            subsystem = line;
+            headers.subsystem = line;
         } else if (first == "DLL" && line.find("DLL Name: ") != std::string::npos) {
-            dlls.insert(line.substr(line.find("DLL Name: ") + 10));
+            headers.dlls.insert(line.substr(line.find("DLL Name: ") + 10));
+        }
+        // "010   Entry: ID: 0x000010, ...": the indent after the offset gives the level.
+        std::size_t const entry = line.find("Entry: ID: 0x");
+        if (entry != std::string::npos) {
+            std::size_t const level = (entry - line.find(' ')) / 2 - 1;
+            resource_path.resize(level);
+            resource_path.push_back(line.substr(entry + 13, 6));
+            if (level == 2) {
+                headers.resources.insert(resource_path[0] + "/" + resource_path[1] + "/" + resource_path[2]);
+            }
         }
     }
-    EXPECT_NE(magic.find("(PE32)"), std::string::npos) << magic;
-    EXPECT_NE(subsystem.find("(Windows CUI)"), std::string::npos) << subsystem;
-    EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+    return headers;
+}
+
+// A 32-bit console program that needs nothing but Windows' own DLLs.
+TEST(Windows, ExecutableIsPe32ConsoleWithOnlyWindowsDlls)
+{
+    Headers const headers = read_headers();
+    EXPECT_NE(headers.magic.find("(PE32)"), std::string::npos) << headers.magic;
+    EXPECT_NE(headers.subsystem.find("(Windows CUI)"), std::string::npos) << headers.subsystem;
+    EXPECT_EQ(headers.dlls, (std::set<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+}
+
+// Loaded at a random address, its data not executable, and no
+// compatibility shims when it runs on a terminal server.
+TEST(Windows, ExecutableHasTodaysLoaderFlags)
+{
+    EXPECT_EQ(read_headers().dll_characteristics,
+              (std::set<std::string>{"DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVICE_AWARE"}));
+}
+
+// Resource IDs: 0x10 the version, under French (France), 0x40c; 0x18 the
+// manifest, ID 1, which Windows reads as the process starts.
+TEST(Windows, ExecutableHasFrenchVersionAndAManifest)
+{
+    std::set<std::string> resources = read_headers().resources;
+    EXPECT_EQ(resources.erase("000010/000001/00040c"), 1U) << "no French version resource";
+    ASSERT_EQ(resources.size(), 1U);
+    EXPECT_TRUE(resources.begin()->starts_with("000018/000001/")) << *resources.begin();
+}
+
+std::string image()
+{
+    std::ifstream file(executable(), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.empty()) {
+        throw process::SetupError("test setup: cannot read " + executable());
+    }
+    return bytes;
+}
+
+// Started with the user's own rights, and told the Windows versions it knows,
+// so that none of them treats it as a program from before its time.
+TEST(Windows, ManifestAsksForNoElevationAndNamesWindows7To11)
+{
+    std::string const bytes = image();
+    std::size_t const start = bytes.find("<assembly");
+    std::size_t const end = bytes.find("</assembly>", start);
+    ASSERT_NE(end, std::string::npos) << "no manifest in the executable";
+    std::string const manifest = bytes.substr(start, end - start);
+    EXPECT_NE(manifest.find(R"(level="asInvoker")"), std::string::npos) << manifest;
+    for (char const* windows : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",    // 7
+                                "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",    // 8
+                                "1f676c76-80e1-4239-95bb-83d0f6d0da78",    // 8.1
+                                "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) { // 10 and 11
+        EXPECT_NE(manifest.find(std::string(R"(<supportedOS Id="{)") + windows + "}\"/>"), std::string::npos)
+            << windows;
+    }
 }
 
 // A string of the version resource, read from the executable's bytes: the
@@ -111,19 +190,16 @@ std::string version_value(std::string const& image, std::string const& key)
 // What Windows shows in the file's properties.
 TEST(Windows, ExecutableCarriesItsVersion)
 {
-    std::ifstream file(executable(), std::ios::binary);
-    std::string const image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(image.empty()) << "test setup: cannot read " << executable();
-
+    std::string const bytes = image();
     std::pair<char const*, char const*> const strings[] = {
         {"FileVersion", PARITE_VERSION},
         {"ProductVersion", PARITE_VERSION},
         {"ProductName", "parite"},
-        {"FileDescription", "Dit si un nombre entier est pair ou impair"},
-        {"LegalCopyright", "Copyright (c) 2026 The parite authors"},
+        {"FileDescription", PARITE_FRENCH_DESCRIPTION},
+        {"LegalCopyright", PARITE_COPYRIGHT},
     };
     for (auto const& [key, value] : strings) {
-        EXPECT_EQ(version_value(image, key), value) << key;
+        EXPECT_EQ(version_value(bytes, key), value) << key;
     }
 }
 

@@ -1,0 +1,10 @@
+# Which options the C++ compiler takes: "msvc" for cl and clang-cl, "gnu"
+# for GCC and the clang driver. clang-cl's id is Clang, so the id alone
+# does not tell; its front end does.
+if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC" OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+    set(parite_cxx_style msvc)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(parite_cxx_style gnu)
+else()
+    set(parite_cxx_style unknown)
+endif()
