@@ -1,9 +1,8 @@
 # What every release text says of this version, defined once: the copyright
-# line (from LICENSE), the maintainer, the French description, and the
-# release date in the forms the manual page and the Debian changelog want.
+# line (from LICENSE), the French description, and the release date in the
+# forms the manual page and the Debian changelog want. The maintainer is an
+# option, in the top-level CMakeLists.txt.
 set(PARITE_RELEASE_DATE 2026-12-20)
-set(PARITE_MAINTAINER "The parite authors <parite@example.org>"
-    CACHE STRING "Who answers for the packages: 'Name <address>'")
 
 # What Windows shows of the program in its file properties.
 set(PARITE_FRENCH_DESCRIPTION "Dit si un nombre entier est pair ou impair")
