@@ -52,7 +52,13 @@ else()
 endif()
 
 # 'uninstall' takes back what the last 'cmake --install' of this build put
-# in place, and the folders that leaves empty.
+# in place, and the folders that leaves empty. CMake refuses every custom
+# target in a build folder whose path holds a "#"; such a build still
+# builds, installs and packages.
+if(PROJECT_BINARY_DIR MATCHES "#")
+    message(STATUS "No 'uninstall' target: the build folder's path holds a '#'")
+    return()
+endif()
 add_custom_target(
     uninstall
     COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt" -P
