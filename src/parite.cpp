@@ -1,50 +1,64 @@
 // Asks for one whole number and says whether it is odd or even.
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <iostream>
 #ifndef _WIN32
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
-// A terminal an earlier program left non-blocking fails the read at once. Its
-// flags belong to the open file description the shell shares, so the read
-// goes through a fresh, blocking description of the same terminal instead.
-void read_terminal_blocking()
+// True when the read failed only because a terminal an earlier program left
+// non-blocking had nothing yet; then waits until input comes. The terminal's
+// flags are shared with the shell, so they stay as they were found.
+bool input_comes_later()
 {
-    int const flags = fcntl(STDIN_FILENO, F_GETFL);
-    if (flags == -1 || (flags & O_NONBLOCK) == 0) {
-        return;
+#ifndef _WIN32
+    if (std::ferror(stdin) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && isatty(STDIN_FILENO) == 1) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        while (poll(&ready, 1, -1) == -1 && errno == EINTR) {
+        }
+        std::clearerr(stdin);
+        std::cin.clear();
+        return true;
     }
-    char const* const name = ttyname(STDIN_FILENO); // none for a pipe or a file
-    int const fresh = name != nullptr ? open(name, (flags & O_ACCMODE) | O_NOCTTY) : -1;
-    if (fresh != -1) {
-        dup2(fresh, STDIN_FILENO);
-        close(fresh);
+#endif
+    return false;
+}
+
+bool read_number(std::int32_t& number)
+{
+    while (!(std::cin >> number)) {
+        if (!input_comes_later()) {
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
-#endif
 
 int main()
 {
 #ifndef _WIN32
-    read_terminal_blocking();
     // A reader gone or an output file over its size limit must cost neither
     // the pause step nor the exit status. Caught rather than ignored, so the
-    // pause command starts with these signals in their default state.
+    // pause command starts with these signals as the caller gave them.
     for (int const signal_number : {SIGPIPE, SIGXFSZ}) {
-        std::signal(signal_number, [](int) {});
+        if (std::signal(signal_number, [](int) {}) == SIG_IGN) {
+            std::signal(signal_number, SIG_IGN);
+        }
     }
 #endif
     std::cout << "Donnez un entier : ";
     std::int32_t number = 0;
     // On overflow the library stores the nearest limit; a failed read counts as 0: even.
-    if (!(std::cin >> number)) {
+    if (!read_number(number)) {
         number = 0;
     }
     std::cout << ((number & 1) != 0 ? "Il est impair." : " Il est pair.") << std::endl << std::endl;

@@ -4,6 +4,8 @@
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -75,6 +77,17 @@ TEST(Dialogue, StatusZeroAndOnePauseWhenOutputFails)
     close(reader_gone[1]);
     close(full);
     std::fclose(at_limit);
+}
+
+// Signals the caller ignored stay ignored for the pause command, those the
+// program catches for itself among them.
+TEST(Dialogue, SignalsTheCallerIgnoredStayIgnoredForThePause)
+{
+    process::Command command = {"/bin/sh", "-c", "trap '' HUP PIPE XFSZ; exec \"$@\"", "sh"};
+    command.insert(command.end(), program.begin(), program.end());
+    std::uint64_t const ignored = 1U << (SIGHUP - 1) | 1U << (SIGPIPE - 1) | 1U << (SIGXFSZ - 1);
+    std::string const out = dialogue(odd);
+    EXPECT_TRUE(matches(process::run(command, "7\n"), {out, process::one_pause_call(out.size(), ignored)}));
 }
 
 // stdin is an open pipe with nothing in it yet: the prompt must already be out.

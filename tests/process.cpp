@@ -88,9 +88,11 @@ Environment recording_environment(std::string const& pause_log, std::string cons
     return {"PATH=" + path, "LC_ALL=C", "PAUSE_LOG=" + pause_log};
 }
 
-std::string one_pause_call(std::size_t stdout_bytes)
+std::string one_pause_call(std::size_t stdout_bytes, std::uint64_t ignored)
 {
-    return std::to_string(stdout_bytes) + " 0000000000000000\n";
+    char mask[17];
+    std::snprintf(mask, sizeof mask, "%016llx", static_cast<unsigned long long>(ignored));
+    return std::to_string(stdout_bytes) + " " + mask + "\n";
 }
 
 pid_t start(Command const& command, Environment const& environment, int in, int out, int err)

@@ -5,6 +5,7 @@
 #include "visible.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -37,8 +38,9 @@ struct Outcome {
 };
 
 // The pause log of one call made once stdout held `stdout_bytes`, by a pause
-// started with no signal ignored.
-std::string one_pause_call(std::size_t stdout_bytes);
+// started with the signals of `ignored` ignored (bit n-1 for signal n), by
+// default none.
+std::string one_pause_call(std::size_t stdout_bytes, std::uint64_t ignored = 0);
 
 constexpr std::chrono::seconds default_limit{DEFAULT_LIMIT_SECONDS};
 
