@@ -17,6 +17,18 @@ endif()
 # an install does, and nothing at its top skips the pause.
 set(parite_tools_dir "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
 set_target_properties(parite pause PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${parite_tools_dir}")
+
+# Each manual page by the folder that holds it, in the build and under
+# man/: English at the top, French in fr/.
+set(parite_manuals "" fr/)
+
+# Every folder the install puts files in, for 'uninstall' to note first.
+set(parite_install_folders "${CMAKE_INSTALL_BINDIR}" "${parite_tools_dir}" "${CMAKE_INSTALL_DOCDIR}")
+foreach(manual IN LISTS parite_manuals)
+    list(APPEND parite_install_folders "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+endforeach()
+include(cmake/uninstall.cmake)
+
 install(TARGETS parite pause RUNTIME DESTINATION "${parite_tools_dir}")
 
 file(RELATIVE_PATH parite_tools_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${parite_tools_dir}")
@@ -36,9 +48,6 @@ else()
     set(parite_files_note "Paths are from the top of the installed tree, the folder that holds\n.IR bin/parite .")
     set(parite_files_note_fr "Les chemins partent du haut de l'arborescence installée,\nle dossier qui contient\n.IR bin/parite .")
 endif()
-# Each manual page by the folder that holds it, in the build and under
-# man/: English at the top, French in fr/.
-set(parite_manuals "" fr/)
 configure_file(packaging/parite.1.in parite.1 @ONLY)
 configure_file(packaging/parite.fr.1.in fr/parite.1 @ONLY)
 
@@ -50,18 +59,3 @@ else()
     endforeach()
     install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()
-
-# 'uninstall' takes back what the last 'cmake --install' of this build put
-# in place, and the folders that leaves empty. CMake refuses every custom
-# target in a build folder whose path holds a "#"; such a build still
-# builds, installs and packages.
-if(PROJECT_BINARY_DIR MATCHES "#")
-    message(STATUS "No 'uninstall' target: the build folder's path holds a '#'")
-    return()
-endif()
-add_custom_target(
-    uninstall
-    COMMAND "${CMAKE_COMMAND}" "-DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt" -P
-            "${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake"
-    VERBATIM
-)
