@@ -8,3 +8,11 @@ elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 else()
     set(parite_cxx_style unknown)
 endif()
+
+# Which runtime and linker: MSVC's for cl, clang-cl and the clang driver
+# aimed at the MSVC ABI (LLVM's clang++ on Windows); else GCC's.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC" OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+    set(parite_cxx_abi msvc)
+else()
+    set(parite_cxx_abi gnu)
+endif()

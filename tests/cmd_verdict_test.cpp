@@ -61,6 +61,8 @@ int check_every_case(std::string const& program)
     }
     std::size_t failed = 0;
     for (Case const& c : cases) {
+        // Named before it runs, so that a run that never ends is named too.
+        std::cout << c.name << std::endl;
         Run const got = run(program, c.input);
         std::string const out = dialogue(c.verdict, "\r\n") + pause.out;
         if (got.status != 0 || got.out != out || !got.err.empty()) {
@@ -68,7 +70,7 @@ int check_every_case(std::string const& program)
             std::cout << "FAILED " << c.name << ": input " << process::visible(c.input) << "\n  status "
                       << got.status << ", expected 0\n  stdout " << process::visible(got.out)
                       << "\n    expected " << process::visible(out) << "\n  stderr "
-                      << process::visible(got.err) << "\n";
+                      << process::visible(got.err) << std::endl;
         }
     }
     std::cout << std::size(cases) - failed << " of " << std::size(cases) << " cases passed\n";
