@@ -10,7 +10,8 @@
 //   we are in the foreground, or when the terminal is not our controlling
 //   one (a new session: no job control applies). We act on the terminal's
 //   interrupt, quit and suspend keys ourselves: key mode goes first, then
-//   the signal goes to our process group, as the terminal would send it.
+//   the signal goes to our process group, as the terminal would send it
+//   (the suspend key's only where job control applies).
 //   An ending signal puts the terminal back, ends the line and ends us by
 //   that signal; SIGTSTP puts it back if we still hold the foreground (else
 //   the shell has taken it) and stops us.
@@ -412,11 +413,11 @@ void wait_for_key_press()
 {
     char const* const term = std::getenv("TERM");
     marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 ? 1 : 0;
+    line_open = 1; // before any handler can see it
     catch_signals();
     {
         SignalsHeld const held;
         waiting = 1;
-        line_open = 1;
         enter_key_mode();
     }
 
