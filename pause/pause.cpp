@@ -326,8 +326,8 @@ class PasteMarks {
     std::size_t matched_ = 0;
 };
 
-// The signal that the first of these bytes that is a signal key of the
-// terminal as we found it raises there, or 0.
+// The signal of the first of these bytes that the terminal, as we found it,
+// takes for a signal key; 0 if none is.
 int signal_key_in(char const* bytes, std::size_t size)
 {
     struct SignalKey {
