@@ -360,8 +360,7 @@ class Shell {
     {
         std::size_t const mark = terminal_.shown().size();
         terminal_.type(line + "\r");
-        terminal_.show_until("\n"); // the line's end: the prompt before it is not the next
-        terminal_.show_until(ready);
+        terminal_.show_until(ready, std::chrono::seconds(5), mark); // the next prompt, not the last
         return terminal_.shown().substr(mark);
     }
 
@@ -387,7 +386,19 @@ class Shell {
     pid_t pid_;
 };
 
-class JobControl : public testing::TestWithParam<process::Command> {};
+// A shell with job control, and how it shows the job that fg resumes.
+struct JobShell {
+    char const* name;
+    process::Command command;
+    char const* resumed;
+};
+
+void PrintTo(JobShell const& shell, std::ostream* os)
+{
+    *os << shell.name;
+}
+
+class JobControl : public testing::TestWithParam<JobShell> {};
 
 // Ctrl-Z during the pause and then fg, in a shell with job control: while the
 // job is stopped and after it ends the terminal is as the shell keeps it, and
@@ -395,7 +406,7 @@ class JobControl : public testing::TestWithParam<process::Command> {};
 TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
-    Shell shell(terminal, GetParam());
+    Shell shell(terminal, GetParam().command);
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
 
@@ -406,7 +417,7 @@ TEST_P(JobControl, PauseStopsAndContinues)
     EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
 
     terminal.type("fg\r");
-    terminal.show_until(Shell::start_parite + "\r\n");
+    terminal.show_until(GetParam().resumed);
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
@@ -421,10 +432,12 @@ TEST_P(JobControl, PauseStopsAndContinues)
 
 // With dash, which has no line editing, the shell takes the terminal back the
 // moment the job stops: the pause must have put it back before.
-INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(bash, process::Command{"/bin/dash", "-i"}),
-                         [](auto const& info) {
-                             return std::filesystem::path(info.param.front()).filename().string();
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
+    JobShell{"bash", bash,                 "\"$PARITE\"\r\n"},
+    JobShell{"dash", {"/bin/dash", "-i"},  "\"${PARITE}\"\r\n"}),
+    [](auto const& info) { return std::string(info.param.name); });
+// clang-format on
 
 // In the background under TOSTOP a write to the terminal stops the writer:
 // SIGTERM must still end the pause, not stop it in its handler.
