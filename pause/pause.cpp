@@ -5,15 +5,20 @@
 // States, and what each signal does in them:
 //
 // - Away from a terminal: takes at most one byte; signals keep what they had.
-// - Waiting, key mode in place: no echo, no line editing, pastes marked where
-//   TERM names a terminal that can mark them. Ours while we are in the
-//   foreground, or when the terminal is not our controlling one (a new
-//   session: no job control applies). An ending signal puts the terminal
-//   back, ends the line and ends us by that signal; SIGTSTP puts it back if
-//   we still hold the foreground (else the shell has taken it) and stops us.
+// - Waiting, key mode in place: no echo, no line editing, no signal keys,
+//   pastes marked where TERM names a terminal that can mark them. Ours while
+//   we are in the foreground, or when the terminal is not our controlling
+//   one (a new session: no job control applies). We act on the terminal's
+//   interrupt, quit and suspend keys ourselves: key mode goes first, then
+//   the signal goes to our process group, as the terminal would send it
+//   (the suspend key's only where job control applies).
+//   An ending signal puts the terminal back, ends the line and ends us by
+//   that signal; SIGTSTP puts it back if we still hold the foreground (else
+//   the shell has taken it) and stops us.
 // - Waiting in the background: the terminal's mode is the shell's, so we
-//   leave it alone. An ending signal ends the line and ends us; SIGCONT
-//   puts key mode in place once `fg` has given us the foreground.
+//   leave it alone. An ending signal ends us, and ends the line only where
+//   a write cannot stop us (TOSTOP); SIGCONT puts key mode in place once
+//   `fg` has given us the foreground.
 // - Stopped by SIGTSTP: as in the background, until SIGCONT resumes the wait.
 //
 // In every state a signal ignored at entry stays ignored, as the caller
@@ -63,6 +68,7 @@ int const ending_signals[] = {
 termios saved;                               // the terminal as we found it
 volatile std::sig_atomic_t marks_pastes = 0; // the terminal can mark pastes
 volatile std::sig_atomic_t waiting = 0;      // for a key press
+volatile std::sig_atomic_t line_open = 0;    // our message's line not ended yet
 volatile std::sig_atomic_t in_mode = 0;      // our mode is in place
 sigset_t caught;                             // every signal we handle
 
@@ -98,25 +104,47 @@ class ErrnoKept {
     int errno_;
 };
 
-// Only the foreground may change the mode of the terminal its shell shares.
-// A terminal that is not our controlling one (ENOTTY) has no job control
-// over us: it is ours while we wait.
-bool terminal_is_ours()
+// Only the foreground may change the mode of the terminal its shell shares,
+// or write to it under TOSTOP. What is not our controlling terminal (ENOTTY:
+// another session's, or no terminal) has no job control over us: it is ours.
+bool terminal_is_ours(int descriptor)
 {
-    pid_t const group = tcgetpgrp(STDIN_FILENO);
+    pid_t const group = tcgetpgrp(descriptor);
     return group == getpgrp() || (group == -1 && errno == ENOTTY);
 }
 
-// With SIGTTOU blocked, a change made from the background does not stop us.
-void set_terminal(termios const& settings, int when)
+sigset_t just(int signal_number)
 {
-    sigset_t ttou;
-    sigset_t before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before);
-    tcsetattr(STDIN_FILENO, when, &settings);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    return set;
+}
+
+// Holds signals off (by default every one we catch) while the mode changes,
+// so that a handler never sees it half done.
+class SignalsHeld {
+  public:
+    explicit SignalsHeld(sigset_t const& held = caught) { sigprocmask(SIG_BLOCK, &held, &before_); }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(SignalsHeld const&) = delete;
+    SignalsHeld& operator=(SignalsHeld const&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+enum class Unread { kept, dropped };
+
+// With SIGTTOU blocked, a change made from the background does not stop us.
+// Never TCSAFLUSH: it waits for the output, which Ctrl-S may hold for ever.
+void set_terminal(termios const& settings, Unread unread)
+{
+    SignalsHeld const held(just(SIGTTOU));
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    if (unread == Unread::dropped) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
 }
 
 // Marking is asked of the terminal we read, since stdout may lead elsewhere.
@@ -127,27 +155,29 @@ void tell_terminal(char const* sequence, std::size_t size)
     }
 }
 
-// No echo and no line editing, so one key ends the wait; ISIG stays on, so
-// Ctrl-C and Ctrl-Z do what they always do.
+// No echo and no line editing, so one key ends the wait. No signal keys
+// either: we act on them ourselves (take_key_press), so that the terminal
+// is back before a stop (else the shell may take it first and keep our
+// mode), and so that they reach us where they would reach another session.
 void enter_key_mode()
 {
-    if (!terminal_is_ours()) {
+    if (in_mode != 0 || !terminal_is_ours(STDIN_FILENO)) {
         return;
     }
     termios key_mode = saved;
-    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
     in_mode = 1;
-    set_terminal(key_mode, TCSANOW);
+    set_terminal(key_mode, Unread::kept);
     tell_terminal(marking_on, sizeof marking_on - 1);
 }
 
-void leave_key_mode(int when)
+void leave_key_mode(Unread unread)
 {
     if (in_mode != 0) {
         tell_terminal(marking_off, sizeof marking_off - 1);
-        set_terminal(saved, when);
+        set_terminal(saved, unread);
         in_mode = 0;
     }
 }
@@ -158,9 +188,7 @@ void act_by_default(int signal_number)
 {
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
+    sigset_t const just_this = just(signal_number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
@@ -175,8 +203,10 @@ void catch_signal(int signal_number, void (*handler)(int))
 
 void on_ending_signal(int signal_number)
 {
-    leave_key_mode(TCSANOW);
-    if (waiting != 0) {
+    leave_key_mode(Unread::kept);
+    // From the background, under TOSTOP, the write would stop us here with
+    // our signals held.
+    if (line_open != 0 && terminal_is_ours(STDOUT_FILENO)) {
         end_line();
     }
     act_by_default(signal_number);
@@ -187,8 +217,8 @@ void on_stop(int signal_number)
     ErrnoKept const kept;
     // The rest of the job stops at once, and its shell may already have taken
     // the terminal back and put its own mode in place: that one stays.
-    if (terminal_is_ours()) {
-        leave_key_mode(TCSANOW);
+    if (terminal_is_ours(STDIN_FILENO)) {
+        leave_key_mode(Unread::kept);
     }
     in_mode = 0;
     act_by_default(signal_number);
@@ -249,19 +279,6 @@ void catch_signals()
     catch_signal(SIGCONT, on_continue);
 }
 
-// Holds the caught signals off while the mode changes, so that a handler
-// never sees it half done.
-class SignalsHeld {
-  public:
-    SignalsHeld() { sigprocmask(SIG_BLOCK, &caught, &before_); }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(SignalsHeld const&) = delete;
-    SignalsHeld& operator=(SignalsHeld const&) = delete;
-
-  private:
-    sigset_t before_;
-};
-
 // Takes up to `size` bytes once input arrives within `limit_ms`: the count,
 // 0 when none came in time or input has ended, -1 on an error. Waiting in
 // poll() also waits on a terminal left non-blocking, without touching its flags.
@@ -287,7 +304,9 @@ ssize_t take_input(char* bytes, std::size_t size, int limit_ms)
 // Follows the input for the marks around a paste, which may come split.
 class PasteMarks {
   public:
-    bool inside() const { return inside_; }
+    // A start mark begun beyond a lone Escape, itself a key, is a paste
+    // whose mark came split.
+    bool inside() const { return inside_ || matched_ >= 2; }
 
     void follow(char const* bytes, std::size_t size)
     {
@@ -307,23 +326,94 @@ class PasteMarks {
     std::size_t matched_ = 0;
 };
 
+// The signal of the first of these bytes that the terminal, as we found it,
+// takes for a signal key; 0 if none is.
+int signal_key_in(char const* bytes, std::size_t size)
+{
+    struct SignalKey {
+        int index;
+        int signal_number;
+    };
+    SignalKey const keys[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+    if ((saved.c_lflag & ISIG) == 0) {
+        return 0;
+    }
+    for (std::size_t at = 0; at < size; ++at) {
+        for (SignalKey const& key : keys) {
+            cc_t const byte = saved.c_cc[key.index];
+            if (byte != _POSIX_VDISABLE && static_cast<cc_t>(bytes[at]) == byte) {
+                return key.signal_number;
+            }
+        }
+    }
+    return 0;
+}
+
+// Does what the terminal does for a signal key, once key mode is gone, so
+// that nothing ends or stops with it in place. A signal the caller ignores
+// does nothing, nor does the suspend key without job control (not our
+// controlling terminal): nobody could continue us.
+void act_on_signal_key(int signal_number)
+{
+    bool const no_job_control = signal_number == SIGTSTP && tcgetpgrp(STDIN_FILENO) == -1;
+    if (sigismember(&caught, signal_number) != 1 || no_job_control) {
+        return;
+    }
+    {
+        SignalsHeld const held;
+        leave_key_mode(Unread::dropped); // as the terminal's interrupt drops it
+    }
+    kill(0, signal_number);
+    // Continued, or never stopped (an orphaned group): the wait goes on.
+    SignalsHeld const held;
+    enter_key_mode();
+}
+
 // A key such as an arrow sends several bytes and a paste many: take them as
-// long as they keep coming, so that none is left for the shell.
+// long as they keep coming, so that none is left for the shell. Bytes that
+// hold a signal key are no key press: the key acts, they are dropped with
+// it, as the terminal drops its input at that key, and a new press is
+// awaited if the wait goes on.
 void take_key_press()
 {
     char bytes[256];
     PasteMarks marks;
-    ssize_t taken = take_input(bytes, sizeof bytes, no_limit);
-    while (taken > 0) {
-        marks.follow(bytes, static_cast<std::size_t>(taken));
-        taken = take_input(bytes, sizeof bytes, marks.inside() ? paste_silence_ms : settle_ms);
+    int limit = no_limit;
+    for (;;) {
+        ssize_t const taken = take_input(bytes, sizeof bytes, limit);
+        if (taken <= 0) {
+            return;
+        }
+        int const signal_number = signal_key_in(bytes, static_cast<std::size_t>(taken));
+        if (signal_number != 0) {
+            act_on_signal_key(signal_number);
+            marks = PasteMarks();
+            limit = no_limit;
+        } else {
+            marks.follow(bytes, static_cast<std::size_t>(taken));
+            limit = marks.inside() ? paste_silence_ms : settle_ms;
+        }
     }
+}
+
+// The line stays open to the handlers until its end is written, so that one
+// of them ends it, and never twice. SIGPIPE and SIGXFSZ stay unblocked: our
+// write ignores them, and held they would come after it.
+void end_line_of_wait()
+{
+    sigset_t held = caught;
+    sigdelset(&held, SIGPIPE);
+    sigdelset(&held, SIGXFSZ);
+    SignalsHeld const hold(held);
+    end_line();
+    line_open = 0;
 }
 
 void wait_for_key_press()
 {
     char const* const term = std::getenv("TERM");
     marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 ? 1 : 0;
+    line_open = 1; // before any handler can see it
     catch_signals();
     {
         SignalsHeld const held;
@@ -336,10 +426,9 @@ void wait_for_key_press()
     {
         SignalsHeld const held;
         waiting = 0;
-        leave_key_mode(TCSAFLUSH); // and drops whatever came after the settle time
+        leave_key_mode(Unread::dropped); // whatever came after the settle time
     }
-    // Not held: a SIGPIPE our write raised would wait for the unblocking.
-    end_line();
+    end_line_of_wait();
 }
 
 } // namespace

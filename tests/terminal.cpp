@@ -186,10 +186,11 @@ void Terminal::type(std::string_view keys) const
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
-void Terminal::show_until(std::string_view ending, std::chrono::milliseconds limit)
+void Terminal::show_until(std::string_view ending, std::chrono::milliseconds limit, std::size_t past)
 {
     auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (!ends_with(shown_, ending) && std::chrono::steady_clock::now() < deadline) {
+    while (!(ends_with(shown_, ending) && shown_.size() >= past + ending.size()) &&
+           std::chrono::steady_clock::now() < deadline) {
         take_output(50);
     }
 }

@@ -41,8 +41,10 @@ class Terminal {
 
     void type(std::string_view keys) const;
 
-    // Reads what the terminal shows until it ends with `ending`, or the limit.
-    void show_until(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Reads what the terminal shows until it ends with `ending`, shown after
+    // its first `past` bytes, or the limit.
+    void show_until(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5),
+                    std::size_t past = 0);
     // Reads until the screen text ends with `ending`, or the limit.
     void show_on_screen(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5));
 

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"letter_term_unset", {"a"},                    0ms, ""},
     Key{"marked_letter",   {"a"},                      0ms, "xterm", true},
     Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
-    Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true}),
+    Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true},
+    Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 400ms, "xterm", true},
+    Key{"output_stopped_then_ctrl_c", {"\x13", "x", "\x03", "\x11"}, 200ms, "xterm", true}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -249,10 +251,11 @@ TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
 // How a caller may start the program at the terminal.
 struct Caller {
     char const* name;
-    char const* line;    // run by sh -c: $0 is the program, $1 a scratch file
-    bool non_blocking;   // the terminal left non-blocking beforehand
-    std::string at_wait; // typed at the wait: must not end it
-    bool output_shown;   // the program's output reaches the terminal
+    char const* line;          // run by sh -c: $0 is the program, $1 a scratch file
+    bool non_blocking;         // the terminal left non-blocking beforehand
+    std::string at_wait;       // typed at the wait
+    bool output_shown;         // the program's output reaches the terminal
+    bool at_wait_ends = false; // at_wait ends the wait; else it must not
 };
 
 void PrintTo(Caller const& caller, std::ostream* os)
@@ -282,10 +285,11 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms); // for the output to be read before any signal key flushes it
     terminal.type(GetParam().at_wait);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
-
-    terminal.type("a");
+    if (!GetParam().at_wait_ends) {
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
+        terminal.type("a");
+    }
     auto const ending = process::wait(pid, 5s);
     std::filesystem::remove(scratch);
     EXPECT_EQ(ending.exit_status, 0);
@@ -300,6 +304,9 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
 INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     Caller{"non_blocking_terminal",   "exec \"$0\"",                      true,  "",         true},
     Caller{"no_controlling_terminal", "exec setsid -w \"$0\"",            false, "",         true},
+    Caller{"no_controlling_terminal_ctrl_c",  "exec setsid -w \"$0\"",    false, "\x03",     true, true},
+    Caller{"no_controlling_terminal_ctrl_bs", "exec setsid -w \"$0\"",    false, "\x1c",     true, true},
+    Caller{"no_controlling_terminal_ctrl_z",  "exec setsid -w \"$0\"",    false, "\x1a",     true},
     Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false},
     Caller{"file_at_size_limit",      "ulimit -f 0; exec \"$0\" >\"$1\"",  false, "",         false},
     Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
@@ -324,18 +331,20 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
-// An interactive shell at the terminal, with line editing, which keeps a
-// mode of its own while it waits at its prompt.
+process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
+
+// An interactive shell at the terminal, with job control: bash keeps a mode
+// of its own for line editing while it waits at its prompt, dash none.
 class Shell {
   public:
     static constexpr char const* ready = "PROMPT$ ";
     // The program's path reaches the shell in a variable, never as text it parses.
     static inline std::string const start_parite = "\"$PARITE\"";
 
-    explicit Shell(Terminal& terminal) : terminal_(terminal)
+    explicit Shell(Terminal& terminal, process::Command const& shell = bash) : terminal_(terminal)
     {
-        pid_ = terminal.start({"/bin/bash", "--norc", "--noprofile", "-i"},
-                              environment("dumb", {"PS1=" + std::string(ready), "PARITE=" + parite()}));
+        pid_ =
+            terminal.start(shell, environment("dumb", {"PS1=" + std::string(ready), "PARITE=" + parite()}));
         terminal.show_until(ready);
     }
     ~Shell()
@@ -351,7 +360,7 @@ class Shell {
     {
         std::size_t const mark = terminal_.shown().size();
         terminal_.type(line + "\r");
-        terminal_.show_until(ready);
+        terminal_.show_until(ready, std::chrono::seconds(5), mark); // the next prompt, not the last
         return terminal_.shown().substr(mark);
     }
 
@@ -377,13 +386,27 @@ class Shell {
     pid_t pid_;
 };
 
+// A shell with job control, and how it shows the job that fg resumes.
+struct JobShell {
+    char const* name;
+    process::Command command;
+    char const* resumed;
+};
+
+void PrintTo(JobShell const& shell, std::ostream* os)
+{
+    *os << shell.name;
+}
+
+class JobControl : public testing::TestWithParam<JobShell> {};
+
 // Ctrl-Z during the pause and then fg, in a shell with job control: while the
 // job is stopped and after it ends the terminal is as the shell keeps it, and
 // after fg one key, unseen, still ends the wait.
-TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
+TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
-    Shell shell(terminal);
+    Shell shell(terminal, GetParam().command);
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
 
@@ -394,7 +417,7 @@ TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
     EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
 
     terminal.type("fg\r");
-    terminal.show_until(Shell::start_parite + "\r\n");
+    terminal.show_until(GetParam().resumed);
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
@@ -405,6 +428,35 @@ TEST(Terminal, PauseStopsAndContinuesUnderJobControl)
     EXPECT_NE(shell.run("echo status=$?").find("status=0\r\n"), std::string::npos);
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal after the wait";
     EXPECT_EQ(shell.stty(), own) << "settings after the wait";
+}
+
+// With dash, which has no line editing, the shell takes the terminal back the
+// moment the job stops: the pause must have put it back before.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
+    JobShell{"bash", bash,                 "\"$PARITE\"\r\n"},
+    JobShell{"dash", {"/bin/dash", "-i"},  "\"${PARITE}\"\r\n"}),
+    [](auto const& info) { return std::string(info.param.name); });
+// clang-format on
+
+// In the background under TOSTOP a write to the terminal stops the writer:
+// SIGTERM must still end the pause, not stop it in its handler.
+TEST(Terminal, PauseInTheBackgroundEndsOnSigtermUnderTostop)
+{
+    Terminal terminal;
+    Shell shell(terminal);
+    std::string const own = shell.stty();
+
+    // Short lines, for readline not to scroll them and redraw the prompt, and
+    // all at once: the pause would take what is typed after it starts.
+    shell.run("ended() { kill -TERM $!; wait $!; echo \"status=$?\"; }");
+    std::string const shown = shell.run("pause & sleep 1; stty tostop; ended; stty -tostop");
+    // No line end from the background: bash's notice follows the message.
+    std::size_t const from = shown.find(pause_message);
+    EXPECT_EQ(process::visible(from == std::string::npos ? shown : shown.substr(from)),
+              process::visible(pause_message + "[1]+  Terminated              pause\r\nstatus=143\r\n" +
+                               Shell::ready));
+    EXPECT_EQ(shell.stty(), own);
 }
 
 struct Piped {
