@@ -44,8 +44,11 @@ set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_test(NAME Windows.WinePrefix
          COMMAND "${CMAKE_COMMAND}" "-DWINE=${PARITE_WINE}" "-DPREFIX=${wine_prefix}"
                  -P "${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.cmake")
-add_test(NAME Windows.WineServerStop COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}"
-                                             "${PARITE_WINESERVER}" -k)
+# Stops the prefix's server if it still runs (-k fails when it has already
+# gone), then waits until it has.
+add_test(NAME Windows.WineServerStop
+         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" sh -c [["$0" -k 2>/dev/null; exec "$0" -w]]
+                 "${PARITE_WINESERVER}")
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 
