@@ -11,7 +11,8 @@
 //   one (a new session: no job control applies). We act on the terminal's
 //   interrupt, quit and suspend keys ourselves: key mode goes first, then
 //   the signal goes to our process group, as the terminal would send it
-//   (the suspend key's only where job control applies).
+//   (the suspend key's only where job control applies). Inside a marked
+//   paste those bytes are text.
 //   An ending signal puts the terminal back, ends the line and ends us by
 //   that signal; SIGTSTP puts it back if we still hold the foreground (else
 //   the shell has taken it) and stops us.
@@ -169,15 +170,18 @@ void enter_key_mode()
     key_mode.c_cc[VMIN] = 1;
     key_mode.c_cc[VTIME] = 0;
     in_mode = 1;
-    set_terminal(key_mode, Unread::kept);
+    // Marks are asked for while the signal keys still work: output stopped
+    // by Ctrl-S holds the write until Ctrl-Q, or until an interrupt key,
+    // which also starts it again.
     tell_terminal(marking_on, sizeof marking_on - 1);
+    set_terminal(key_mode, Unread::kept);
 }
 
 void leave_key_mode(Unread unread)
 {
     if (in_mode != 0) {
-        tell_terminal(marking_off, sizeof marking_off - 1);
         set_terminal(saved, unread);
+        tell_terminal(marking_off, sizeof marking_off - 1); // as above, once the keys work
         in_mode = 0;
     }
 }
@@ -308,8 +312,10 @@ class PasteMarks {
     // whose mark came split.
     bool inside() const { return inside_ || matched_ >= 2; }
 
-    void follow(char const* bytes, std::size_t size)
+    // True when any of these bytes is part of a marked paste.
+    bool follow(char const* bytes, std::size_t size)
     {
+        bool pasted = inside();
         for (std::size_t at = 0; at < size; ++at) {
             char const* const mark = inside_ ? paste_end : paste_start;
             // No mark holds its first byte again, so a mismatch restarts at it.
@@ -317,8 +323,10 @@ class PasteMarks {
             if (mark[matched_] == '\0') {
                 inside_ = !inside_;
                 matched_ = 0;
+                pasted = true;
             }
         }
+        return pasted || inside();
     }
 
   private:
@@ -384,13 +392,14 @@ void take_key_press()
         if (taken <= 0) {
             return;
         }
-        int const signal_number = signal_key_in(bytes, static_cast<std::size_t>(taken));
+        // What a paste holds is text, whatever its bytes.
+        bool const pasted = marks.follow(bytes, static_cast<std::size_t>(taken));
+        int const signal_number = pasted ? 0 : signal_key_in(bytes, static_cast<std::size_t>(taken));
         if (signal_number != 0) {
             act_on_signal_key(signal_number);
             marks = PasteMarks();
             limit = no_limit;
         } else {
-            marks.follow(bytes, static_cast<std::size_t>(taken));
             limit = marks.inside() ? paste_silence_ms : settle_ms;
         }
     }

@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true},
     Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 400ms, "xterm", true},
-    Key{"output_stopped_then_ctrl_c", {"\x13", "x", "\x03", "\x11"}, 200ms, "xterm", true}),
+    Key{"output_stopped",  {"\x13", "x", "\x11"}, 200ms, "xterm", true},
+    Key{"marked_paste_with_ctrl_c", {"\x1b[200~echo A\x03" "ech", "o LEAK\r\x1b[201~"}, 400ms, "xterm", true}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -158,6 +159,27 @@ struct Interruption {
 void PrintTo(Interruption const& interruption, std::ostream* os)
 {
     *os << interruption.name;
+}
+
+// Output stopped by Ctrl-S when the key press ends the wait: an interrupt
+// key still ends it, as it does anywhere on a terminal, and starts output
+// again. What the terminal then shows depends on what the interrupt flushed.
+TEST(Terminal, InterruptEndsAWaitWhoseOutputIsStopped)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(true));
+
+    terminal.type("\x13");
+    terminal.type("x");
+    std::this_thread::sleep_for(300ms);
+    terminal.type("\x03");
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "the interrupt key must end a pause held by stopped output";
+    EXPECT_EQ(ending.signal, SIGINT);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
 class Interrupted : public testing::TestWithParam<Interruption> {};
