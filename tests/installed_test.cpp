@@ -42,21 +42,6 @@ TEST(Tree, APauseTheHostHasWins)
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
 }
 
-TEST(Tree, RunsThroughSymbolicLinks)
-{
-    auto pattern = (fs::temp_directory_path() / "parite links XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "test setup: mkdtemp";
-    fs::path const links = pattern;
-    fs::create_symlink(fs::relative(launcher(), links), links / "first link");
-    fs::create_symlink("first link", links / "second link");
-
-    for (auto const* name : {"first link", "second link"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(matches(process::run({links / name}, "7\n", {.path = system_path}), with_the_stand_in()));
-    }
-    fs::remove_all(links);
-}
-
 // Ways of reaching bin/parite, each run through env(1) with no shell between:
 // a working folder (-C), then env's own operands, then the command. In them
 // @tree@ stands for the tree and @links@ for a folder of links into it.
@@ -73,14 +58,15 @@ void PrintTo(Way const& way, std::ostream* os)
 // clang-format off
 Way const ways[] = {
     {"by_absolute_path",         {"@tree@/bin/parite"}},
+    {"link_to_the_launcher",     {"@links@/first link"}},
     {"in_linked_bin_folder",     {"@links@/bin/parite"}}, // as /bin/parite on merged /usr
     {"on_PATH_in_linked_bin",    {"PATH=@links@/bin:/usr/bin:/bin", "parite"}},
     {"relative_from_linked_cwd", {"-C", "@links@/work", "PWD=@links@/work", "../inst/bin/parite"}},
-    {"chain_of_links",           {"@links@/chain/second"}},
+    {"chain_of_links",           {"@links@/chain/second link"}},
     {"CDPATH_exported",          {"-C", "@tree@", "CDPATH=@tree@", "bin/parite"}},
-    {"PATH_empty",               {"PATH=", "@links@/chain/second"}},
-    {"PATH_unset",               {"-u", "PATH", "@links@/chain/second"}},
-    {"no_readlink_on_PATH",      {"PATH=@links@/empty", "@links@/chain/second"}},
+    {"PATH_empty",               {"PATH=", "@links@/chain/second link"}},
+    {"PATH_unset",               {"-u", "PATH", "@links@/chain/second link"}},
+    {"no_readlink_on_PATH",      {"PATH=@links@/empty", "@links@/chain/second link"}},
     {"bash_parite_via_PATH",     {"-C", "@links@/empty", "PATH=@tree@/bin:/usr/bin:/bin", "bash", "parite"}},
     {"sh_parite_in_its_folder",  {"-C", "@tree@/bin", "sh", "parite"}},
 };
@@ -101,7 +87,7 @@ class Reached : public testing::TestWithParam<Way> {
   protected:
     // links/bin: the tree's bin; links/work: a link to real/work, beside
     // which real/inst is the tree, so that ".." of links/work as text holds
-    // no inst; links/chain/second -> ../first -> the launcher.
+    // no inst; links/chain/second link -> ../first link -> the launcher.
     Reached()
     {
         auto pattern = (fs::temp_directory_path() / "parite ways XXXXXX").string();
@@ -116,8 +102,8 @@ class Reached : public testing::TestWithParam<Way> {
         fs::create_directory_symlink(tree / "bin", links_ / "bin");
         fs::create_directory_symlink(tree, links_ / "real" / "inst");
         fs::create_directory_symlink("real/work", links_ / "work");
-        fs::create_symlink(fs::relative(launcher(), links_), links_ / "first");
-        fs::create_symlink("../first", links_ / "chain" / "second");
+        fs::create_symlink(fs::relative(launcher(), links_), links_ / "first link");
+        fs::create_symlink("../first link", links_ / "chain" / "second link");
     }
     ~Reached() override { fs::remove_all(links_); }
 
