@@ -1,5 +1,6 @@
 // The dialogue seen from outside: bytes in, exact bytes out, status 0, and
 // one pause call after all output is out.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -27,8 +28,7 @@ TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
     EXPECT_TRUE(matches(process::run(program, GetParam().input), good_run(dialogue(GetParam().verdict))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases), case_name);
 
 TEST(Dialogue, ArgumentsAreIgnored)
 {

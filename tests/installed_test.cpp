@@ -1,6 +1,7 @@
 // A tree as users get it from an archive, a package or a build: its
 // bin/parite finds the stand-in beside it, lets a host pause win, and works
 // however it is reached, in folders whose names hold spaces.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -119,7 +120,6 @@ TEST_P(Reached, GivesTheDialogueWithTheStandIn)
     EXPECT_TRUE(matches(process::run(command, "7\n", {.path = system_path}), with_the_stand_in()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tree, Reached, testing::ValuesIn(ways),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tree, Reached, testing::ValuesIn(ways), case_name);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Input far longer than any buffer: the read must neither crash nor give the
 // wrong verdict.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -55,6 +56,6 @@ TEST_P(LongInput, GivesTheVerdictOnePauseAndStatusZero)
 INSTANTIATE_TEST_SUITE_P(Dialogue, LongInput,
                          testing::Values(Long{"white_space_200mb", white_space_then_seven, odd},
                                          Long{"ten_million_digits", ten_million_digits, even}),
-                         [](auto const& info) { return std::string(info.param.name); });
+                         case_name);
 
 } // namespace

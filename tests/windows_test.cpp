@@ -1,5 +1,6 @@
 // The Windows build: its file facts, and the whole table of cases run under
 // Wine, whose own command interpreter runs "pause".
+#include "case_name.hpp"
 #include "process.hpp"
 #include "terminal.hpp"
 #include "test_main.hpp"
@@ -56,8 +57,7 @@ TEST_P(UnderWine, ExactOutputWithCrLfThenWinePauseAndStatusZero)
         matches(outcome, {.out = dialogue(GetParam().verdict, "\r\n") + wine_pause, .pause_log = ""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases), case_name);
 
 // What objdump -p reports of the executable's headers and resources.
 struct Headers {
