@@ -13,7 +13,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-char const* const usage = "PROGRAM [ARGUMENTS]";
+std::vector<Operand> const usage = {
+    {"PROGRAM", "the program, e.g. build/dev/libexec/parite/parite, or a command that runs it",
+     Kind::command},
+    {"ARGUMENTS", "that command's arguments", Kind::word, true},
+};
 
 namespace {
 

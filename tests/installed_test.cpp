@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-char const* const usage = "TREE";
+std::vector<Operand> const usage = {
+    {"TREE", "the top of an installed tree or of a build folder, e.g. build/dev", Kind::path},
+};
 
 namespace {
 

@@ -14,7 +14,10 @@
 #include <thread>
 #include <unistd.h>
 
-char const* const usage = "PARITE PAUSE";
+std::vector<Operand> const usage = {
+    {"PARITE", "the program, e.g. build/dev/libexec/parite/parite", Kind::path},
+    {"PAUSE", "the stand-in, e.g. build/dev/libexec/parite/pause", Kind::path},
+};
 
 namespace {
 

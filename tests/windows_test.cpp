@@ -15,7 +15,12 @@
 #include <utility>
 #include <vector>
 
-char const* const usage = "WINE PARITE_EXE OBJDUMP WINEPREFIX";
+std::vector<Operand> const usage = {
+    {"WINE", "the wine command", Kind::command},
+    {"PARITE_EXE", "the Windows build, e.g. build/dev/tests/windows-x86/parite.exe", Kind::path},
+    {"OBJDUMP", "MinGW's objdump, e.g. i686-w64-mingw32-objdump", Kind::command},
+    {"WINEPREFIX", "a Wine prefix, e.g. build/dev/tests/wine-prefix, made by Windows.WinePrefix", Kind::path},
+};
 
 namespace {
 
