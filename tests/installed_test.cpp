@@ -45,6 +45,29 @@ TEST(Tree, APauseTheHostHasWins)
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
 }
 
+// Copied instead of linked, the launcher is away from its programs: it says
+// where it looked and how to mend it, and fails as a missing command does.
+TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
+{
+    auto pattern = (fs::temp_directory_path() / "parite copy XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw process::SetupError("test setup: mkdtemp");
+    }
+    fs::path const folder = fs::canonical(pattern);
+    fs::copy_file(launcher(), folder / "parite");
+    auto const outcome = process::run({folder / "parite"}, "7\n", {.path = system_path});
+    fs::remove_all(folder);
+    EXPECT_TRUE(
+        matches(outcome, {.out = "",
+                          .pause_log = "",
+                          .err = "parite : programmes introuvables dans " + folder.string() +
+                                 "/../libexec/parite\n"
+                                 "Cette commande a sans doute été copiée au lieu d'être liée : "
+                                 "remplacez la copie\n"
+                                 "par un lien symbolique vers l'original (ln -s), ou réinstallez parite.\n",
+                          .exit_status = 127}));
+}
+
 // Ways of reaching bin/parite, each run through env(1) with no shell between:
 // a working folder (-C), then env's own operands, then the command. In them
 // @tree@ stands for the tree and @links@ for a folder of links into it.
