@@ -2,9 +2,11 @@
 # missing one is named with the Debian package that brings it. A toolchain
 # file names and checks its own compiler.
 
-if(NOT CMAKE_TOOLCHAIN_FILE)
-    set(parite_cxx "${CMAKE_CXX_COMPILER}")
-    if(NOT parite_cxx)
+if(NOT DEFINED CMAKE_TOOLCHAIN_FILE)
+    set(parite_cxx "")
+    if(DEFINED CMAKE_CXX_COMPILER)
+        set(parite_cxx "${CMAKE_CXX_COMPILER}")
+    elseif(DEFINED ENV{CXX})
         separate_arguments(parite_cxx_words NATIVE_COMMAND "$ENV{CXX}") # CXX may carry flags
         list(POP_FRONT parite_cxx_words parite_cxx)
     endif()
@@ -23,21 +25,23 @@ if(NOT CMAKE_TOOLCHAIN_FILE)
     endif()
 endif()
 
-if(CMAKE_GENERATOR STREQUAL "Unix Makefiles" AND NOT CMAKE_MAKE_PROGRAM)
-    find_program(parite_make_found NAMES gmake make NO_CACHE)
-    if(NOT parite_make_found)
-        message(FATAL_ERROR "The build needs make: install make (Debian, Ubuntu).")
-    endif()
-elseif(CMAKE_GENERATOR STREQUAL "Ninja" AND NOT CMAKE_MAKE_PROGRAM)
-    find_program(parite_ninja_found NAMES ninja-build ninja NO_CACHE)
-    if(NOT parite_ninja_found)
-        message(FATAL_ERROR "The build needs ninja: install ninja-build (Debian, Ubuntu).")
+if(NOT DEFINED CMAKE_MAKE_PROGRAM)
+    if(CMAKE_GENERATOR STREQUAL "Unix Makefiles")
+        find_program(parite_make_found NAMES gmake make NO_CACHE)
+        if(NOT parite_make_found)
+            message(FATAL_ERROR "The build needs make: install make (Debian, Ubuntu).")
+        endif()
+    elseif(CMAKE_GENERATOR STREQUAL "Ninja")
+        find_program(parite_ninja_found NAMES ninja-build ninja NO_CACHE)
+        if(NOT parite_ninja_found)
+            message(FATAL_ERROR "The build needs ninja: install ninja-build (Debian, Ubuntu).")
+        endif()
     endif()
 endif()
 
 # The tidy preset runs clang-tidy as each source compiles; CMake itself would
 # only fail at the first compile.
-if(CMAKE_CXX_CLANG_TIDY)
+if(DEFINED CMAKE_CXX_CLANG_TIDY)
     list(GET CMAKE_CXX_CLANG_TIDY 0 parite_tidy)
     find_program(parite_tidy_found "${parite_tidy}" NO_CACHE)
     if(NOT parite_tidy_found)
