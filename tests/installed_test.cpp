@@ -45,6 +45,17 @@ TEST(Tree, APauseTheHostHasWins)
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
 }
 
+// Every file of the layout the README shows, whether the tree is an install
+// or a build folder.
+TEST(Tree, HasTheInstalledLayout)
+{
+    for (char const* file :
+         {"bin/parite", "libexec/parite/parite", "libexec/parite/pause", "share/man/man1/parite.1",
+          "share/man/fr/man1/parite.1", "share/doc/parite/README.md", "share/doc/parite/LICENSE"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(operands().at(0)) / file)) << file;
+    }
+}
+
 // Copied instead of linked, the launcher is away from its programs: it says
 // where it looked and how to mend it, and fails as a missing command does.
 TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
