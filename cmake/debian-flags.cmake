@@ -1,6 +1,9 @@
 # Debian's build flags, hardening included, exactly as dpkg-buildflags gives
 # them to packages.
-find_program(PARITE_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+find_program(PARITE_DPKG_BUILDFLAGS dpkg-buildflags)
+if(NOT PARITE_DPKG_BUILDFLAGS)
+    message(FATAL_ERROR "The Debian package build needs dpkg-buildflags: install dpkg-dev (Debian, Ubuntu).")
+endif()
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -7,8 +7,9 @@ function(parite_gzip source target)
 endfunction()
 
 foreach(manual IN LISTS parite_manuals)
-    parite_gzip("${PROJECT_BINARY_DIR}/${manual}parite.1" "${PROJECT_BINARY_DIR}/${manual}parite.1.gz")
-    install(FILES "${PROJECT_BINARY_DIR}/${manual}parite.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+    set(page "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_MANDIR}/${manual}man1/parite.1")
+    parite_gzip("${page}" "${page}.gz")
+    install(FILES "${page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
 endforeach()
 
 configure_file(packaging/changelog.in debian/changelog @ONLY)

@@ -18,8 +18,8 @@ endif()
 set(parite_tools_dir "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
 set_target_properties(parite pause PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${parite_tools_dir}")
 
-# Each manual page by the folder that holds it, in the build and under
-# man/: English at the top, French in fr/.
+# Each manual page by the folder that holds it under man/: English at the
+# top, French in fr/. The build folder has them where an install puts them.
 set(parite_manuals "" fr/)
 
 # Every folder the install puts files in, for 'uninstall' to note first.
@@ -48,14 +48,18 @@ else()
     set(parite_files_note "Paths are from the top of the installed tree, the folder that holds\n.IR bin/parite .")
     set(parite_files_note_fr "Les chemins partent du haut de l'arborescence installée,\nle dossier qui contient\n.IR bin/parite .")
 endif()
-configure_file(packaging/parite.1.in parite.1 @ONLY)
-configure_file(packaging/parite.fr.1.in fr/parite.1 @ONLY)
+configure_file(packaging/parite.1.in "${CMAKE_INSTALL_MANDIR}/man1/parite.1" @ONLY)
+configure_file(packaging/parite.fr.1.in "${CMAKE_INSTALL_MANDIR}/fr/man1/parite.1" @ONLY)
 
 if(PARITE_DEBIAN)
     include(cmake/debian.cmake)
 else()
     foreach(manual IN LISTS parite_manuals)
-        install(FILES "${PROJECT_BINARY_DIR}/${manual}parite.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+        install(FILES "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_MANDIR}/${manual}man1/parite.1"
+                DESTINATION "${CMAKE_INSTALL_MANDIR}/${manual}man1")
+    endforeach()
+    foreach(document README.md LICENSE)
+        configure_file("${document}" "${CMAKE_INSTALL_DOCDIR}/${document}" COPYONLY)
     endforeach()
     install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endif()

@@ -9,8 +9,10 @@ set(PARITE_FRENCH_DESCRIPTION "Dit si un nombre entier est pair ou impair")
 
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" PARITE_COPYRIGHT REGEX "^Copyright ")
 string(REGEX REPLACE "^Copyright \\(c\\) " "" parite_copyright_holders "${PARITE_COPYRIGHT}")
-# The same line as the French texts give it.
-set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders}, licence MIT")
+# The same line as the French texts give it, the holders named in French.
+string(REPLACE "The ${PROJECT_NAME} authors" "les auteurs de ${PROJECT_NAME}" parite_copyright_holders_fr
+               "${parite_copyright_holders}")
+set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders_fr}, licence MIT")
 
 # RFC 2822, as in "Sun, 20 Dec 2026 00:00:00 +0000"; the weekday by
 # Sakamoto's method.

@@ -1,5 +1,6 @@
 // The dialogue seen from outside: bytes in, exact bytes out, status 0, and
 // one pause call after all output is out.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -12,7 +13,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-char const* const usage = "PROGRAM [ARGUMENTS]";
+std::vector<Operand> const usage = {
+    {"PROGRAM", "the program, e.g. build/dev/libexec/parite/parite, or a command that runs it",
+     Kind::command},
+    {"ARGUMENTS", "that command's arguments", Kind::word, true},
+};
 
 namespace {
 
@@ -27,8 +32,7 @@ TEST_P(Verdict, ExactOutputOnePauseAfterItAndStatusZero)
     EXPECT_TRUE(matches(process::run(program, GetParam().input), good_run(dialogue(GetParam().verdict))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogue, Verdict, testing::ValuesIn(cases), case_name);
 
 TEST(Dialogue, ArgumentsAreIgnored)
 {

@@ -1,6 +1,7 @@
 // A tree as users get it from an archive, a package or a build: its
 // bin/parite finds the stand-in beside it, lets a host pause win, and works
 // however it is reached, in folders whose names hold spaces.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
-char const* const usage = "TREE";
+std::vector<Operand> const usage = {
+    {"TREE", "the top of an installed tree or of a build folder, e.g. build/dev", Kind::path},
+};
 
 namespace {
 
@@ -40,6 +43,40 @@ TEST(Tree, FindsItsOwnPauseWhereTheHostHasNone)
 TEST(Tree, APauseTheHostHasWins)
 {
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
+}
+
+// Every file of the layout the README shows, whether the tree is an install
+// or a build folder.
+TEST(Tree, HasTheInstalledLayout)
+{
+    for (char const* file :
+         {"bin/parite", "libexec/parite/parite", "libexec/parite/pause", "share/man/man1/parite.1",
+          "share/man/fr/man1/parite.1", "share/doc/parite/README.md", "share/doc/parite/LICENSE"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::path(operands().at(0)) / file)) << file;
+    }
+}
+
+// Copied instead of linked, the launcher is away from its programs: it says
+// where it looked and how to mend it, and fails as a missing command does.
+TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
+{
+    auto pattern = (fs::temp_directory_path() / "parite copy XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw process::SetupError("test setup: mkdtemp");
+    }
+    fs::path const folder = fs::canonical(pattern);
+    fs::copy_file(launcher(), folder / "parite");
+    auto const outcome = process::run({folder / "parite"}, "7\n", {.path = system_path});
+    fs::remove_all(folder);
+    EXPECT_TRUE(
+        matches(outcome, {.out = "",
+                          .pause_log = "",
+                          .err = "parite : programmes introuvables dans " + folder.string() +
+                                 "/../libexec/parite\n"
+                                 "Cette commande a sans doute été copiée au lieu d'être liée : "
+                                 "remplacez la copie\n"
+                                 "par un lien symbolique vers l'original (ln -s), ou réinstallez parite.\n",
+                          .exit_status = 127}));
 }
 
 // Ways of reaching bin/parite, each run through env(1) with no shell between:
@@ -119,7 +156,6 @@ TEST_P(Reached, GivesTheDialogueWithTheStandIn)
     EXPECT_TRUE(matches(process::run(command, "7\n", {.path = system_path}), with_the_stand_in()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tree, Reached, testing::ValuesIn(ways),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tree, Reached, testing::ValuesIn(ways), case_name);
 
 } // namespace

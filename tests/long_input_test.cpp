@@ -1,12 +1,17 @@
 // Input far longer than any buffer: the read must neither crash nor give the
 // wrong verdict.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
 
 #include <gtest/gtest.h>
 
-char const* const usage = "PROGRAM [ARGUMENTS]";
+std::vector<Operand> const usage = {
+    {"PROGRAM", "the program, e.g. build/dev/libexec/parite/parite, or a command that runs it",
+     Kind::command},
+    {"ARGUMENTS", "that command's arguments", Kind::word, true},
+};
 
 namespace {
 
@@ -55,6 +60,6 @@ TEST_P(LongInput, GivesTheVerdictOnePauseAndStatusZero)
 INSTANTIATE_TEST_SUITE_P(Dialogue, LongInput,
                          testing::Values(Long{"white_space_200mb", white_space_then_seven, odd},
                                          Long{"ten_million_digits", ten_million_digits, even}),
-                         [](auto const& info) { return std::string(info.param.name); });
+                         case_name);
 
 } // namespace

@@ -11,7 +11,11 @@
 #include <random>
 #include <string_view>
 
-char const* const usage = "PROGRAM [ARGUMENTS]";
+std::vector<Operand> const usage = {
+    {"PROGRAM", "the program, e.g. build/dev/libexec/parite/parite, or a command that runs it",
+     Kind::command},
+    {"ARGUMENTS", "that command's arguments", Kind::word, true},
+};
 
 namespace {
 

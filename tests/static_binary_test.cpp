@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
-char const* const usage = "EXECUTABLE [EXECUTABLE]";
+std::vector<Operand> const usage = {
+    {"EXECUTABLE", "a Linux executable, e.g. build/dev/libexec/parite/parite", Kind::path},
+    {"EXECUTABLE", "more of them", Kind::path, true},
+};
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The real pause stand-in at a real (pseudo-)terminal, and away from one.
+#include "case_name.hpp"
 #include "process.hpp"
 #include "terminal.hpp"
 #include "test_main.hpp"
@@ -13,7 +14,10 @@
 #include <thread>
 #include <unistd.h>
 
-char const* const usage = "PARITE PAUSE";
+std::vector<Operand> const usage = {
+    {"PARITE", "the program, e.g. build/dev/libexec/parite/parite", Kind::path},
+    {"PAUSE", "the stand-in, e.g. build/dev/libexec/parite/pause", Kind::path},
+};
 
 namespace {
 
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 400ms, "xterm", true},
     Key{"output_stopped",  {"\x13", "x", "\x11"}, 200ms, "xterm", true},
     Key{"marked_paste_with_ctrl_c", {"\x1b[200~echo A\x03" "ech", "o LEAK\r\x1b[201~"}, 400ms, "xterm", true}),
-    [](auto const& info) { return std::string(info.param.name); });
+    case_name);
 // clang-format on
 
 struct Interruption {
@@ -235,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"sigsys",    "",     SIGSYS,    SIGSYS},
     Interruption{"sigrtmin",  "",     SIGRTMIN,  SIGRTMIN},
     Interruption{"sigrtmax",  "",     SIGRTMAX,  SIGRTMAX}),
-    [](auto const& info) { return std::string(info.param.name); });
+    case_name);
 // clang-format on
 
 TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
@@ -332,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false},
     Caller{"file_at_size_limit",      "ulimit -f 0; exec \"$0\" >\"$1\"",  false, "",         false},
     Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
-    [](auto const& info) { return std::string(info.param.name); });
+    case_name);
 // clang-format on
 
 // Started in the background, the pause leaves the terminal's mode alone, so
@@ -458,7 +462,7 @@ TEST_P(JobControl, PauseStopsAndContinues)
 INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobShell{"bash", bash,                 "\"$PARITE\"\r\n"},
     JobShell{"dash", {"/bin/dash", "-i"},  "\"${PARITE}\"\r\n"}),
-    [](auto const& info) { return std::string(info.param.name); });
+    case_name);
 // clang-format on
 
 // In the background under TOSTOP a write to the terminal stops the writer:
@@ -523,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(Pause, AwayFromTerminal, testing::Values(
     Piped{"end_of_input", "",      0},
     Piped{"one_line_end", "\n",    1},
     Piped{"several_keys", "abc\n", 1}),
-    [](auto const& info) { return std::string(info.param.name); });
+    case_name);
 // clang-format on
 
 } // namespace

@@ -1,27 +1,67 @@
 #include "test_main.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
 std::vector<std::string> given;
 
-// Whether `count` operands fit the usage line.
 bool fits_usage(std::size_t count)
 {
-    std::istringstream words(usage);
-    std::size_t required = 0;
-    bool more_allowed = false;
-    for (std::string word; words >> word;) {
-        if (word.front() == '[') {
-            more_allowed = true;
-        } else {
-            ++required;
+    bool const repeats = !usage.empty() && usage.back().repeats;
+    std::size_t const required = usage.size() - (repeats ? 1 : 0);
+    return repeats ? count >= required : count == required;
+}
+
+// Where the shell would find a bare command name: the first executable of
+// that name in PATH's folders, an empty one being the current folder; the
+// name itself when there is none, for the test to report.
+std::string on_path(std::string const& name)
+{
+    char const* const path = std::getenv("PATH");
+    std::istringstream folders(path == nullptr ? "" : path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        auto const candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+        if (std::filesystem::is_regular_file(candidate) && access(candidate.c_str(), X_OK) == 0) {
+            return std::filesystem::absolute(candidate).string();
         }
     }
-    return more_allowed ? count >= required : count == required;
+    return name;
+}
+
+std::string taken(std::string const& operand, Kind kind)
+{
+    switch (kind) {
+    case Kind::path: return std::filesystem::absolute(operand).string();
+    case Kind::command:
+        return operand.find('/') == std::string::npos ? on_path(operand)
+                                                      : std::filesystem::absolute(operand).string();
+    case Kind::word: break;
+    }
+    return operand;
+}
+
+void print_usage(char const* program)
+{
+    std::fprintf(stderr, "usage: %s [gtest options]", program);
+    for (auto const& operand : usage) {
+        if (operand.repeats) {
+            std::fprintf(stderr, " [%s...]", operand.name);
+        } else {
+            std::fprintf(stderr, " %s", operand.name);
+        }
+    }
+    std::fprintf(stderr, "\n");
+    for (auto const& operand : usage) {
+        std::fprintf(stderr, "  %-11s %s\n", operand.name, operand.what);
+    }
+    std::fprintf(stderr, "Relative paths are from the current folder.\n");
 }
 
 } // namespace
@@ -34,10 +74,13 @@ std::vector<std::string> const& operands()
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    given.assign(argv + 1, argv + argc);
-    if (!fits_usage(operands().size()) && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [gtest options] %s\n", argv[0], usage);
+    if (!fits_usage(static_cast<std::size_t>(argc - 1)) && !GTEST_FLAG_GET(list_tests)) {
+        print_usage(argv[0]);
         return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        auto const& operand = usage.at(std::min(static_cast<std::size_t>(i - 1), usage.size() - 1));
+        given.push_back(taken(argv[i], operand.kind));
     }
     return RUN_ALL_TESTS();
 }

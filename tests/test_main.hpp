@@ -1,13 +1,25 @@
 // The one main of the test programs: gtest's flags, then the operands that
-// each program names in its own usage line.
+// each program names in its own usage.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Defined by each test program, e.g. "PARITE PAUSE". A last word in
-// brackets stands for any number of further operands.
-extern char const* const usage;
+// How an operand is taken. Paths are made absolute at start, so that they
+// hold whatever folder a test runs in; so are commands, found as a shell
+// finds them: a bare name on PATH, one with a '/' from the current folder.
+// Words are passed on as given.
+enum class Kind { path, command, word };
 
-// What follows the gtest flags on the command line.
+struct Operand {
+    char const* name;     // as the usage line shows it
+    char const* what;     // what to give, e.g. the dev build's file
+    Kind kind;            // how it is taken
+    bool repeats = false; // the last one only: it may come any number of times, or none
+};
+
+// Defined by each test program, one entry for each operand in order.
+extern std::vector<Operand> const usage;
+
+// What follows the gtest flags on the command line, taken as `usage` says.
 std::vector<std::string> const& operands();

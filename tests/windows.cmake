@@ -66,7 +66,7 @@ target_compile_definitions(
                          PARITE_FRENCH_DESCRIPTION="${PARITE_FRENCH_DESCRIPTION}"
 )
 gtest_discover_tests(
-    windows_test
+    windows_test NO_PRETTY_VALUES
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"
     PROPERTIES FIXTURES_REQUIRED wine
 )

@@ -1,5 +1,6 @@
 // The Windows build: its file facts, and the whole table of cases run under
 // Wine, whose own command interpreter runs "pause".
+#include "case_name.hpp"
 #include "process.hpp"
 #include "terminal.hpp"
 #include "test_main.hpp"
@@ -14,7 +15,12 @@
 #include <utility>
 #include <vector>
 
-char const* const usage = "WINE PARITE_EXE OBJDUMP WINEPREFIX";
+std::vector<Operand> const usage = {
+    {"WINE", "the wine command", Kind::command},
+    {"PARITE_EXE", "the Windows build, e.g. build/dev/tests/windows-x86/parite.exe", Kind::path},
+    {"OBJDUMP", "MinGW's objdump, e.g. i686-w64-mingw32-objdump", Kind::command},
+    {"WINEPREFIX", "a Wine prefix, e.g. build/dev/tests/wine-prefix, made by Windows.WinePrefix", Kind::path},
+};
 
 namespace {
 
@@ -56,8 +62,7 @@ TEST_P(UnderWine, ExactOutputWithCrLfThenWinePauseAndStatusZero)
         matches(outcome, {.out = dialogue(GetParam().verdict, "\r\n") + wine_pause, .pause_log = ""}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases),
-                         [](auto const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, UnderWine, testing::ValuesIn(cases), case_name);
 
 // What objdump -p reports of the executable's headers and resources.
 struct Headers {
