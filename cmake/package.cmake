@@ -37,4 +37,12 @@ else()
     set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/pack-archive.cmake")
 endif()
 
+# The RPM's spec file is read by rpmbuild alone, so it holds the version
+# itself; it must be this one.
+file(STRINGS packaging/parite.spec parite_spec_version REGEX "^Version:")
+string(REGEX REPLACE "^Version: *" "" parite_spec_version "${parite_spec_version}")
+if(NOT parite_spec_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/parite.spec has Version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
+endif()
+
 include(CPack)
