@@ -35,6 +35,11 @@ else()
     endif()
     set(CPACK_PACKAGING_INSTALL_PREFIX /)
     set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/pack-archive.cmake")
+    # A Windows host has no tar, touch or zip for the script; there CPack's
+    # own zip records no owner, and NTFS lists folders in name order.
+    if(CMAKE_HOST_WIN32)
+        set(CPACK_GENERATOR ZIP)
+    endif()
 endif()
 
 # The RPM's spec file is read by rpmbuild alone, so it holds the version
