@@ -1,7 +1,7 @@
 # CPack's External script for the tgz and the zip: packs the staged tree
 # under one top folder, members in byte order of their names, owned by 0/0
-# in the tgz and with no owner at all in the zip, every time
-# SOURCE_DATE_EPOCH's where it is set. CPack's own archive generators list
+# in the tgz and with no owner at all in the zip, each member's time
+# SOURCE_DATE_EPOCH where that is set. CPack's own archive generators list
 # members in the folders' order, which the file system decides, and record
 # the builder as owner.
 set(top "${CPACK_PACKAGE_FILE_NAME}")
@@ -22,8 +22,8 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 
 if(CPACK_PARITE_ARCHIVE STREQUAL "zip")
-    # Files only, as Windows' own zips hold; -X leaves out the Unix owner
-    # and the extra time fields.
+    # Files only, as CPack's zip held them; -X leaves out the Unix owner
+    # and the extra time fields. zip takes each file's own time.
     file(GLOB_RECURSE members RELATIVE "${stage}" "${stage}/${top}/*")
     list(SORT members)
     if(DEFINED time)
