@@ -1,6 +1,6 @@
-# What a Debian package holds besides the executables: the manual pages and
-# the changelog compressed as Debian wants them, and the copyright file in
-# Debian's machine-readable format.
+# What a Debian package holds besides the executables: the manual pages, the
+# changelog and the README compressed as Debian wants them, and the
+# copyright file in Debian's machine-readable format.
 
 function(parite_gzip source target)
     execute_process(COMMAND gzip -9n -c INPUT_FILE "${source}" OUTPUT_FILE "${target}" COMMAND_ERROR_IS_FATAL ANY)
@@ -14,6 +14,7 @@ endforeach()
 
 configure_file(packaging/changelog.in debian/changelog @ONLY)
 parite_gzip("${PROJECT_BINARY_DIR}/debian/changelog" "${PROJECT_BINARY_DIR}/debian/changelog.gz")
+parite_gzip("${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_BINARY_DIR}/debian/README.md.gz")
 
 # The licence's own words below its copyright line, each line indented and
 # each empty line a lone dot.
@@ -27,5 +28,5 @@ string(REPLACE "\n\n" "\n.\n" license "${license}")
 string(REPLACE "\n" "\n " parite_license_text " ${license}")
 configure_file(packaging/copyright.in debian/copyright @ONLY)
 
-install(FILES "${PROJECT_BINARY_DIR}/debian/copyright" "${PROJECT_BINARY_DIR}/debian/changelog.gz" README.md
-        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${PROJECT_BINARY_DIR}/debian/copyright" "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+              "${PROJECT_BINARY_DIR}/debian/README.md.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -37,12 +37,13 @@ configure_file(packaging/parite.in "${parite_launcher}" @ONLY FILE_PERMISSIONS O
                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(PROGRAMS "${parite_launcher}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-# The manuals name the stand-in where the Debian package puts it; an archive
-# can be unpacked anywhere, so there it is named from the top of the tree.
-if(PARITE_DEBIAN)
+# The manuals name the stand-in where a distribution's package puts it; an
+# archive can be unpacked anywhere, so there it is named from the top of the
+# tree.
+if(PARITE_DEBIAN OR PARITE_SYSTEM_PACKAGE)
     set(parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
-    set(parite_files_note "These are the paths of the Debian package.")
-    set(parite_files_note_fr "Ce sont les chemins du paquet Debian.")
+    set(parite_files_note "These are the paths of the installed package.")
+    set(parite_files_note_fr "Ce sont les chemins du paquet installé.")
 else()
     set(parite_tools_dir_shown "${parite_tools_dir}")
     set(parite_files_note "Paths are from the top of the installed tree, the folder that holds\n.IR bin/parite .")

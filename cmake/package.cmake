@@ -1,5 +1,8 @@
 # The release packages: a zip on Windows, on Linux a tgz or, for a Debian
-# build, a .deb. Their names come from cmake/archive-name.cmake.
+# build, a .deb. Their names come from cmake/archive-name.cmake. CPack
+# stages the install; our own scripts make the packages from it
+# (cmake/pack-archive.cmake, cmake/pack-deb.cmake), so that their bytes
+# depend neither on who builds them nor on the file system they are built on.
 include(cmake/archive-name.cmake)
 
 set(CPACK_PACKAGE_VENDOR "${parite_copyright_holders}")
@@ -12,20 +15,39 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 
-if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    parite_archive_name(${parite_windows_platform} CPACK_PACKAGE_FILE_NAME)
-elseif(PARITE_DEBIAN)
-    set(CPACK_GENERATOR DEB)
-    parite_debian_name(CPACK_DEBIAN_FILE_NAME)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PARITE_MAINTAINER}")
-    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(PARITE_DEBIAN)
+    parite_debian_architecture(CPACK_PARITE_ARCHITECTURE)
+    parite_debian_name(${CPACK_PARITE_ARCHITECTURE} CPACK_PACKAGE_FILE_NAME)
+    set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/pack-deb.cmake")
+    set(CPACK_PARITE_MAINTAINER "${PARITE_MAINTAINER}")
+    set(CPACK_PARITE_STRIP "${CMAKE_STRIP}")
 else()
-    set(CPACK_GENERATOR TGZ)
-    parite_archive_name(${parite_host_platform} CPACK_PACKAGE_FILE_NAME)
+    if(WIN32)
+        parite_archive_name(${parite_windows_platform} CPACK_PACKAGE_FILE_NAME)
+        set(CPACK_PARITE_ARCHIVE zip)
+    else()
+        parite_archive_name(${parite_host_platform} CPACK_PACKAGE_FILE_NAME)
+        set(CPACK_PARITE_ARCHIVE tar.gz)
+    endif()
+    set(CPACK_PACKAGING_INSTALL_PREFIX /)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/pack-archive.cmake")
+    # A Windows host has no tar, touch or zip for the script; there CPack's
+    # own zip records no owner, and NTFS lists folders in name order.
+    if(CMAKE_HOST_WIN32)
+        set(CPACK_GENERATOR ZIP)
+    endif()
+endif()
+
+# The RPM's spec file is read by rpmbuild alone, so it holds the version
+# itself; it must be this one.
+file(STRINGS packaging/parite.spec parite_spec_version REGEX "^Version:")
+string(REGEX REPLACE "^Version: *" "" parite_spec_version "${parite_spec_version}")
+if(NOT parite_spec_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/parite.spec has Version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
 endif()
 
 include(CPack)

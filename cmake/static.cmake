@@ -1,14 +1,43 @@
 # With PARITE_STATIC, the C and C++ runtimes go into the executable itself: on
 # Windows no libstdc++, libgcc or VC++ runtime DLL is needed, on Linux no
 # shared library. The linker then drops the library code the program never
-# calls, which it can only do section by section.
+# calls, which it can only do section by section. An ELF executable is
+# built static-pie, where the toolchain can, with the protections Debian's
+# hardening gives its dynamic one: loaded at a random address, stack
+# protector and clash protection, control-flow protection, fortified
+# library calls (they need an optimized build), read-only relocations.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
 if(PARITE_STATIC AND parite_cxx_abi STREQUAL "msvc")
     set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()
+
+set(parite_hardening "")
+if(PARITE_STATIC AND parite_cxx_abi STREQUAL "gnu" AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    check_linker_flag(CXX -static-pie parite_static_pie)
+    unset(CMAKE_REQUIRED_FLAGS)
+    foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "parite_has${flag}" known)
+        check_cxx_compiler_flag(${flag} ${known})
+        if(${known})
+            list(APPEND parite_hardening ${flag})
+        endif()
+    endforeach()
+    list(APPEND parite_hardening
+         "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 
 function(parite_link_statically target)
     if(PARITE_STATIC AND parite_cxx_abi STREQUAL "gnu")
         target_compile_options("${target}" PRIVATE -ffunction-sections -fdata-sections)
-        target_link_options("${target}" PRIVATE -static -Wl,--gc-sections)
+        target_link_options("${target}" PRIVATE -Wl,--gc-sections)
+        if(parite_static_pie)
+            target_compile_options("${target}" PRIVATE -fPIE ${parite_hardening})
+            target_link_options("${target}" PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)
+        else()
+            target_link_options("${target}" PRIVATE -static)
+        endif()
     endif()
 endfunction()

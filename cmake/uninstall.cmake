@@ -7,9 +7,33 @@ set(parite_new_folders "${PROJECT_BINARY_DIR}/install_folders.txt")
 install(CODE "set(parite_folders [==[${parite_install_folders}]==])\nset(parite_noted [==[${parite_new_folders}]==])")
 install(
     CODE [==[
+    # install_manifest.txt is one path a line and CMake's lists split at
+    # ';': a prefix holding either would have 'uninstall' take the pieces
+    # for files of their own.
+    if("$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" MATCHES "[\n;]")
+        message(FATAL_ERROR "Cannot install into a folder whose path holds a line break or a ';': "
+                            "'uninstall' could not tell its files apart. Choose another --prefix.")
+    endif()
+    # A relative prefix is taken from the working folder, as CMake takes
+    # it for the manifest: 'uninstall' runs elsewhere.
+    get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    set(parite_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    # The noted file starts with the tree it is about. Installed again into
+    # the same tree, the folders the first install made are still its own.
+    set(parite_earlier "")
+    if(EXISTS "${parite_noted}")
+        file(READ "${parite_noted}" parite_earlier)
+        string(FIND "${parite_earlier}" "\n" parite_line_end)
+        string(SUBSTRING "${parite_earlier}" 0 ${parite_line_end} parite_earlier_root)
+        math(EXPR parite_line_end "${parite_line_end} + 1")
+        string(SUBSTRING "${parite_earlier}" ${parite_line_end} -1 parite_earlier)
+        if(NOT parite_earlier_root STREQUAL parite_root)
+            set(parite_earlier "")
+        endif()
+    endif()
     # Nothing is in place yet: each missing folder on the way to one of ours
     # is the install's own.
-    file(WRITE "${parite_noted}" "")
+    file(WRITE "${parite_noted}" "${parite_root}\n${parite_earlier}")
     foreach(folder IN LISTS parite_folders)
         if(NOT IS_ABSOLUTE "${folder}")
             set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")

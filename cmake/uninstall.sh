@@ -1,26 +1,45 @@
 #!/bin/sh
 # Run by the 'uninstall' target: removes the files the install's MANIFEST
 # lists, then the folders it made (NEW_FOLDERS), deepest first, each only
-# once it is empty. In sh, since a path may hold what a CMake list cannot.
+# once it is empty. NEW_FOLDERS starts with the tree installed into; a
+# path outside it was not written by that install, and stays. In sh, since
+# a path may hold what a CMake list cannot.
 set -u
+LC_ALL=C
+export LC_ALL
 manifest=$1
 new_folders=$2
-if [ ! -f "$manifest" ]; then
-    echo "nothing to uninstall: $manifest does not exist; it is written by cmake --install" >&2
+if [ ! -f "$manifest" ] || [ ! -f "$new_folders" ]; then
+    echo "nothing to uninstall: $manifest or $new_folders is missing; they are written by cmake --install" >&2
     exit 1
 fi
+IFS= read -r root <"$new_folders" || root=
+case $root in
+/*) ;;
+*)
+    echo "cannot uninstall: $new_folders does not start with the installed tree" >&2
+    exit 1
+    ;;
+esac
+root=${root%/}
 while IFS= read -r file || [ -n "$file" ]; do # its last line has no line end
+    case $file in
+    "$root"/*) ;;
+    *) continue ;;
+    esac
     if [ -e "$file" ] || [ -L "$file" ]; then
         echo "Removing: $file"
         rm -f -- "$file"
     fi
 done <"$manifest"
-if [ -f "$new_folders" ]; then
-    # A folder sorts after the folders that hold it.
-    LC_ALL=C sort -ru -- "$new_folders" | while IFS= read -r folder; do
-        if rmdir -- "$folder" 2>/dev/null; then
-            echo "Removed folder: $folder"
-        fi
-    done
-fi
+# A folder sorts after the folders that hold it.
+sed 1d -- "$new_folders" | sort -ru | while IFS= read -r folder; do
+    case $folder in
+    "$root" | "$root"/*) ;;
+    *) continue ;;
+    esac
+    if rmdir -- "$folder" 2>/dev/null; then
+        echo "Removed folder: $folder"
+    fi
+done
 rm -f -- "$manifest" "$new_folders"

@@ -1,23 +1,73 @@
-# Installs the build into PREFIX, which already holds a file of the user's
-# own in bin/ and an empty folder of theirs on the way to the manual, then
-# builds the 'uninstall' target and checks that exactly what was there is
-# left. Takes BUILD and PREFIX.
+# Installs the build in the ways a user can and builds the 'uninstall'
+# target after each, checking that exactly what was there before is left:
+# into a tree holding a file of the user's own in bin/ and an empty folder
+# of theirs on the way to the manual; twice into one tree; into a relative
+# prefix; with a manifest line outside the tree, whose file stays. A
+# prefix that a line of the manifest or a CMake list cannot carry is
+# refused, and nothing is made there. Takes BUILD and PREFIX, a folder to
+# work in.
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "${ARGN} failed: ${result}\n${output}")
     endif()
 endfunction()
 
-file(REMOVE_RECURSE "${PREFIX}")
-file(WRITE "${PREFIX}/bin/own tool" "")
-file(MAKE_DIRECTORY "${PREFIX}/share/man")
-run("${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}")
-run("${CMAKE_COMMAND}" --build "${BUILD}" --target uninstall)
+function(install_into tree)
+    run("${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${tree}")
+endfunction()
 
-file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${PREFIX}" "${PREFIX}/*")
-list(SORT left)
-set(there "bin;bin/own tool;share;share/man")
-if(NOT left STREQUAL there)
-    message(FATAL_ERROR "after uninstall, ${PREFIX} holds\n  ${left}\nexpected\n  ${there}")
+function(uninstall)
+    run("${CMAKE_COMMAND}" --build "${BUILD}" --target uninstall)
+endfunction()
+
+set(failures "")
+function(expect_left case tree there)
+    file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
+    list(SORT left)
+    if(NOT left STREQUAL there)
+        set(failures "${failures}${case}: after uninstall, ${tree} holds\n  ${left}\nexpected\n  ${there}\n"
+            PARENT_SCOPE)
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+file(MAKE_DIRECTORY "${PREFIX}/work")
+
+set(tree "${PREFIX}/over the user's files")
+file(WRITE "${tree}/bin/own tool" "")
+file(MAKE_DIRECTORY "${tree}/share/man")
+install_into("${tree}")
+uninstall()
+expect_left("over the user's files" "${tree}" "bin;bin/own tool;share;share/man")
+
+install_into("${PREFIX}/work/twice")
+install_into("${PREFIX}/work/twice")
+uninstall()
+expect_left("installed twice" "${PREFIX}/work" "")
+
+install_into("relative tree")
+uninstall()
+expect_left("relative prefix" "${PREFIX}/work" "")
+
+set(beside "${PREFIX}/beside the tree")
+file(WRITE "${beside}/own file" "")
+install_into("${beside}/tree")
+file(APPEND "${BUILD}/install_manifest.txt" "\n${beside}/own file")
+uninstall()
+expect_left("a manifest line outside the tree" "${beside}" "own file")
+
+foreach(refused "line\nbreak" "ends in a line break\n" "semi;colon")
+    set(tree "${PREFIX}/work/${refused}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${tree}" RESULT_VARIABLE result
+                    OUTPUT_QUIET ERROR_VARIABLE error)
+    if(result EQUAL 0 OR NOT error MATCHES "holds a line break or a ';'" OR EXISTS "${tree}")
+        string(APPEND failures "the prefix [${tree}] was not refused as it should be: ${result}\n${error}\n")
+    endif()
+endforeach()
+expect_left("refused prefixes" "${PREFIX}/work" "")
+
+if(failures)
+    message(FATAL_ERROR "${failures}")
 endif()

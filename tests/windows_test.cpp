@@ -130,14 +130,12 @@ TEST(Windows, ExecutableHasTodaysLoaderFlags)
               (std::set<std::string>{"DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVICE_AWARE"}));
 }
 
-// Resource IDs: 0x10 the version, under French (France), 0x40c; 0x18 the
-// manifest, ID 1, which Windows reads as the process starts.
+// Resource IDs: 0x10 the version and 0x18 the manifest, ID 1, which
+// Windows reads as the process starts; both under French (France), 0x40c.
 TEST(Windows, ExecutableHasFrenchVersionAndAManifest)
 {
-    std::set<std::string> resources = read_headers().resources;
-    EXPECT_EQ(resources.erase("000010/000001/00040c"), 1U) << "no French version resource";
-    ASSERT_EQ(resources.size(), 1U);
-    EXPECT_TRUE(resources.begin()->starts_with("000018/000001/")) << *resources.begin();
+    EXPECT_EQ(read_headers().resources,
+              (std::set<std::string>{"000010/000001/00040c", "000018/000001/00040c"}));
 }
 
 std::string image()
@@ -185,9 +183,17 @@ std::string version_value(std::string const& image, std::string const& key)
     while (at + 1 < image.size() && image[at] == '\0' && image[at + 1] == '\0') {
         at += 2;
     }
+    // UTF-16 to UTF-8, for the characters below U+0800 that it holds.
     std::string value;
     for (; at + 1 < image.size() && (image[at] != '\0' || image[at + 1] != '\0'); at += 2) {
-        value += image[at];
+        auto const unit = static_cast<unsigned>(static_cast<unsigned char>(image[at])) |
+                          static_cast<unsigned>(static_cast<unsigned char>(image[at + 1])) << 8U;
+        if (unit < 0x80U) {
+            value += static_cast<char>(unit);
+        } else {
+            value += static_cast<char>(0xC0U | unit >> 6U);
+            value += static_cast<char>(0x80U | (unit & 0x3FU));
+        }
     }
     return value;
 }
@@ -201,7 +207,7 @@ TEST(Windows, ExecutableCarriesItsVersion)
         {"ProductVersion", PARITE_VERSION},
         {"ProductName", "parite"},
         {"FileDescription", PARITE_FRENCH_DESCRIPTION},
-        {"LegalCopyright", PARITE_COPYRIGHT},
+        {"LegalCopyright", PARITE_COPYRIGHT_FR},
     };
     for (auto const& [key, value] : strings) {
         EXPECT_EQ(version_value(bytes, key), value) << key;
