@@ -3,6 +3,7 @@
 #include "process.hpp"
 #include "test_main.hpp"
 
+#include <array>
 #include <cstdint>
 #include <elf.h>
 #include <fstream>
@@ -30,24 +31,33 @@ template <typename T> T read_at(std::ifstream& file, std::uint64_t offset)
     return value;
 }
 
-// From the program headers of a 64-bit ELF file.
-Linking linking_of(std::string const& path)
+// The ELF types of one class: 32-bit (armhf) or 64-bit.
+struct Elf32 {
+    using Header = Elf32_Ehdr;
+    using Segment = Elf32_Phdr;
+    using Dynamic = Elf32_Dyn;
+};
+struct Elf64 {
+    using Header = Elf64_Ehdr;
+    using Segment = Elf64_Phdr;
+    using Dynamic = Elf64_Dyn;
+};
+
+// From the program headers, read in the host's byte order: little-endian,
+// as every tested target is.
+template <typename Elf> Linking linking_of(std::ifstream& file)
 {
-    std::ifstream file(path, std::ios::binary);
-    auto const header = read_at<Elf64_Ehdr>(file, 0);
-    if (std::string_view(reinterpret_cast<char const*>(header.e_ident), SELFMAG) != ELFMAG ||
-        header.e_ident[EI_CLASS] != ELFCLASS64) {
-        throw process::SetupError("test setup: not a 64-bit ELF file: " + path);
-    }
+    auto const header = read_at<typename Elf::Header>(file, 0);
     Linking linking;
     for (unsigned i = 0; i < header.e_phnum; ++i) {
         auto const segment =
-            read_at<Elf64_Phdr>(file, header.e_phoff + std::uint64_t{i} * header.e_phentsize);
+            read_at<typename Elf::Segment>(file, header.e_phoff + std::uint64_t{i} * header.e_phentsize);
         if (segment.p_type == PT_INTERP) {
             linking.has_interpreter = true;
         } else if (segment.p_type == PT_DYNAMIC) {
-            for (std::uint64_t at = 0; at + sizeof(Elf64_Dyn) <= segment.p_filesz; at += sizeof(Elf64_Dyn)) {
-                auto const entry = read_at<Elf64_Dyn>(file, segment.p_offset + at);
+            using Dynamic = typename Elf::Dynamic;
+            for (std::uint64_t at = 0; at + sizeof(Dynamic) <= segment.p_filesz; at += sizeof(Dynamic)) {
+                auto const entry = read_at<Dynamic>(file, segment.p_offset + at);
                 if (entry.d_tag == DT_NULL) {
                     break;
                 }
@@ -56,6 +66,21 @@ Linking linking_of(std::string const& path)
         }
     }
     return linking;
+}
+
+Linking linking_of(std::string const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    auto const ident = read_at<std::array<unsigned char, EI_NIDENT>>(file, 0);
+    if (std::string_view(reinterpret_cast<char const*>(ident.data()), SELFMAG) != ELFMAG ||
+        ident[EI_DATA] != ELFDATA2LSB) {
+        throw process::SetupError("test setup: not a little-endian ELF file: " + path);
+    }
+    switch (ident[EI_CLASS]) {
+    case ELFCLASS32: return linking_of<Elf32>(file);
+    case ELFCLASS64: return linking_of<Elf64>(file);
+    default: throw process::SetupError("test setup: neither a 32-bit nor a 64-bit ELF file: " + path);
+    }
 }
 
 TEST(LinuxBinary, EachExecutableIsStatic)
