@@ -62,9 +62,9 @@ else()
         file(STRINGS "${entry}" entry_status LIMIT_COUNT 1)
     endif()
     if(NOT status STREQUAL "enabled" OR NOT entry_status STREQUAL "enabled")
-        set(missing "${entry} enabled (install qemu-user-static and binfmt-support; "
-                    "mount binfmt_misc on ${binfmt_misc}; update-binfmts --enable qemu-${parite_target_GNU_CPU})")
-        string(JOIN "" missing ${missing})
+        set(missing "${entry} enabled (install qemu-user-static and binfmt-support, mount binfmt_misc "
+                    "on ${binfmt_misc}, then update-binfmts --enable qemu-${parite_target_GNU_CPU})")
+        string(CONCAT missing ${missing})
     endif()
 endif()
 if(missing)
