@@ -87,6 +87,11 @@ TEST(Dialogue, StatusZeroAndOnePauseWhenOutputFails)
 // program catches for itself among them.
 TEST(Dialogue, SignalsTheCallerIgnoredStayIgnoredForThePause)
 {
+    if (!process::emulator.empty()) {
+        GTEST_SKIP() << "not run under " << process::emulator
+                     << ": qemu-user catches the signals the caller ignored, so the host's exec of the "
+                        "command interpreter sets them back to their default";
+    }
     process::Command command = {"/bin/sh", "-c", "trap '' HUP PIPE XFSZ; exec \"$@\"", "sh"};
     command.insert(command.end(), program.begin(), program.end());
     std::uint64_t const ignored = 1U << (SIGHUP - 1) | 1U << (SIGPIPE - 1) | 1U << (SIGXFSZ - 1);

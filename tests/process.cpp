@@ -85,7 +85,13 @@ std::string recording_path()
 
 Environment recording_environment(std::string const& pause_log, std::string const& path)
 {
-    return {"PATH=" + path, "LC_ALL=C", "PAUSE_LOG=" + pause_log};
+    Environment environment = {"PATH=" + path, "LC_ALL=C", "PAUSE_LOG=" + pause_log};
+    if (!emulator.empty()) {
+        // qemu-user gives the target's 32 and 33, which its C library keeps
+        // for itself, the host's 34 and 35.
+        environment.emplace_back("PAUSE_UNSEEN=0x600000000");
+    }
+    return environment;
 }
 
 std::string one_pause_call(std::size_t stdout_bytes, std::uint64_t ignored)

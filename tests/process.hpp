@@ -44,6 +44,10 @@ std::string one_pause_call(std::size_t stdout_bytes, std::uint64_t ignored = 0);
 
 constexpr std::chrono::seconds default_limit{DEFAULT_LIMIT_SECONDS};
 
+// The emulator the tested executables run under, such as qemu-aarch64; empty
+// when they run natively.
+constexpr std::string_view emulator = EMULATOR;
+
 // PATH with the recording pause first, then the system's own folders.
 std::string recording_path();
 

@@ -1,10 +1,13 @@
 // The Linux build's executables are static: no program interpreter and no
-// shared library needed, so each runs on any Linux of its architecture.
+// shared library needed, so each runs on any Linux of its architecture,
+// which is the one they were built for (EXPECTED_MACHINE, an EM_ number; 0
+// for this test program's own), hard-float where that is 32-bit ARM.
 // Where the toolchain builds static-pie, they are also position independent
 // (loaded at a random address) with read-only relocations bound at start.
 #include "process.hpp"
 #include "test_main.hpp"
 
+#include <array>
 #include <cstdint>
 #include <elf.h>
 #include <fstream>
@@ -20,6 +23,8 @@ std::vector<Operand> const usage = {
 namespace {
 
 struct Linking {
+    unsigned machine = EM_NONE;
+    bool hard_float = false;
     bool position_independent = false;
     bool has_interpreter = false;
     std::size_t needed_libraries = 0;
@@ -38,27 +43,38 @@ template <typename T> T read_at(std::ifstream& file, std::uint64_t offset)
     return value;
 }
 
-// From the program headers of a 64-bit ELF file.
-Linking linking_of(std::string const& path)
+// The ELF types of one class: 32-bit (armhf) or 64-bit.
+struct Elf32 {
+    using Header = Elf32_Ehdr;
+    using Segment = Elf32_Phdr;
+    using Dynamic = Elf32_Dyn;
+};
+struct Elf64 {
+    using Header = Elf64_Ehdr;
+    using Segment = Elf64_Phdr;
+    using Dynamic = Elf64_Dyn;
+};
+
+// From the program headers, read in the host's byte order: little-endian,
+// as every tested target is.
+template <typename Elf> Linking linking_of(std::ifstream& file)
 {
-    std::ifstream file(path, std::ios::binary);
-    auto const header = read_at<Elf64_Ehdr>(file, 0);
-    if (std::string_view(reinterpret_cast<char const*>(header.e_ident), SELFMAG) != ELFMAG ||
-        header.e_ident[EI_CLASS] != ELFCLASS64) {
-        throw process::SetupError("test setup: not a 64-bit ELF file: " + path);
-    }
+    auto const header = read_at<typename Elf::Header>(file, 0);
     Linking linking;
+    linking.machine = header.e_machine;
+    linking.hard_float = (header.e_flags & EF_ARM_ABI_FLOAT_HARD) != 0;
     linking.position_independent = header.e_type == ET_DYN;
     for (unsigned i = 0; i < header.e_phnum; ++i) {
         auto const segment =
-            read_at<Elf64_Phdr>(file, header.e_phoff + std::uint64_t{i} * header.e_phentsize);
+            read_at<typename Elf::Segment>(file, header.e_phoff + std::uint64_t{i} * header.e_phentsize);
         if (segment.p_type == PT_INTERP) {
             linking.has_interpreter = true;
         } else if (segment.p_type == PT_GNU_RELRO) {
             linking.read_only_relocations = true;
         } else if (segment.p_type == PT_DYNAMIC) {
-            for (std::uint64_t at = 0; at + sizeof(Elf64_Dyn) <= segment.p_filesz; at += sizeof(Elf64_Dyn)) {
-                auto const entry = read_at<Elf64_Dyn>(file, segment.p_offset + at);
+            using Dynamic = typename Elf::Dynamic;
+            for (std::uint64_t at = 0; at + sizeof(Dynamic) <= segment.p_filesz; at += sizeof(Dynamic)) {
+                auto const entry = read_at<Dynamic>(file, segment.p_offset + at);
                 if (entry.d_tag == DT_NULL) {
                     break;
                 }
@@ -70,6 +86,34 @@ Linking linking_of(std::string const& path)
         }
     }
     return linking;
+}
+
+Linking linking_of(std::string const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    auto const ident = read_at<std::array<unsigned char, EI_NIDENT>>(file, 0);
+    if (std::string_view(reinterpret_cast<char const*>(ident.data()), SELFMAG) != ELFMAG ||
+        ident[EI_DATA] != ELFDATA2LSB) {
+        throw process::SetupError("test setup: not a little-endian ELF file: " + path);
+    }
+    switch (ident[EI_CLASS]) {
+    case ELFCLASS32: return linking_of<Elf32>(file);
+    case ELFCLASS64: return linking_of<Elf64>(file);
+    default: throw process::SetupError("test setup: neither a 32-bit nor a 64-bit ELF file: " + path);
+    }
+}
+
+TEST(LinuxBinary, EachExecutableIsForItsTarget)
+{
+    unsigned const expected = EXPECTED_MACHINE != EM_NONE ? EXPECTED_MACHINE : linking_of("/proc/self/exe").machine;
+    for (auto const& path : operands()) {
+        SCOPED_TRACE(path);
+        Linking const linking = linking_of(path);
+        EXPECT_EQ(linking.machine, expected) << "it is built for another machine";
+        if (linking.machine == EM_ARM) {
+            EXPECT_TRUE(linking.hard_float) << "it is not of the hard-float ABI";
+        }
+    }
 }
 
 TEST(LinuxBinary, EachExecutableIsStatic)

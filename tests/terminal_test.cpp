@@ -186,12 +186,35 @@ TEST(Terminal, InterruptEndsAWaitWhoseOutputIsStopped)
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
+// Why a case whose pause dies by `signal` tests qemu-user rather than the
+// pause, or nullptr: qemu prints a line of its own for a signal that dumps
+// core, and delivers the host's first two real-time signals as the target's
+// 32 and 33, which its C library keeps for itself.
+char const* emulator_alters(int signal)
+{
+    if (process::emulator.empty()) {
+        return nullptr;
+    }
+    for (int const dumps_core : {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV}) {
+        if (signal == dumps_core) {
+            return "qemu-user writes \"qemu: uncaught target signal\" to the terminal";
+        }
+    }
+    if (signal == SIGRTMIN || signal == SIGRTMIN + 1) {
+        return "qemu-user delivers it as one the target's C library keeps for itself";
+    }
+    return nullptr;
+}
+
 class Interrupted : public testing::TestWithParam<Interruption> {};
 
 // Whatever signal ends the wait, the terminal is as it was, the line is
 // ended, and the pause ends by that same signal.
 TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
 {
+    if (char const* why = emulator_alters(GetParam().dies_by)) {
+        GTEST_SKIP() << "not run under " << process::emulator << ": " << why;
+    }
     Terminal terminal;
     termios const before = terminal.settings();
     pid_t const pid = terminal.start({pause_program()}, environment(GetParam().term));
@@ -295,6 +318,10 @@ class StartedBy : public testing::TestWithParam<Caller> {};
 // one key, and the terminal is left as it was, its flags included.
 TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
 {
+    int const quit_key_ends_it = GetParam().at_wait_ends && GetParam().at_wait == "\x1c" ? SIGQUIT : 0;
+    if (char const* why = emulator_alters(quit_key_ends_it)) {
+        GTEST_SKIP() << "not run under " << process::emulator << ": " << why;
+    }
     Terminal terminal;
     termios const before = terminal.settings();
     int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);

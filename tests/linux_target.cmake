@@ -1,0 +1,110 @@
+# Builds the Linux target's preset named by PARITE_TEST_LINUX_TARGET
+# (linux-arm64, linux-armhf) beside this build, and points the host's tests
+# at its executables, which binfmt_misc hands to qemu-user: the launcher's
+# exec and the program's system("pause") run them as any other. Sets
+# tested_build, tested_parite, tested_pause, tested_platform,
+# tested_machine, tested_static_pie and emulator;
+# where the target cannot be built or run here, tested_build stays empty and
+# a test says why the target's tests are skipped.
+include("${PROJECT_SOURCE_DIR}/cmake/debian-target.cmake")
+file(READ "${PROJECT_SOURCE_DIR}/CMakePresets.json" presets)
+
+# A cache variable of a configure preset, its own or one it inherits.
+function(preset_cache_variable preset variable result)
+    string(JSON count LENGTH "${presets}" configurePresets)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON name GET "${presets}" configurePresets ${index} name)
+        if(NOT name STREQUAL preset)
+            continue()
+        endif()
+        string(JSON value ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} cacheVariables ${variable})
+        if(NOT missing)
+            set(${result} "${value}" PARENT_SCOPE)
+            return()
+        endif()
+        string(JSON parents ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} inherits)
+        if(missing)
+            break()
+        endif()
+        string(JSON parent_count LENGTH "${parents}")
+        math(EXPR last_parent "${parent_count} - 1")
+        foreach(parent_index RANGE ${last_parent})
+            string(JSON parent GET "${parents}" ${parent_index})
+            preset_cache_variable(${parent} ${variable} value)
+            if(value)
+                set(${result} "${value}" PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+        break()
+    endforeach()
+    set(${result} "" PARENT_SCOPE)
+endfunction()
+
+preset_cache_variable(${PARITE_TEST_LINUX_TARGET} PARITE_TARGET_TRIPLE triple)
+if(NOT triple)
+    message(FATAL_ERROR "PARITE_TEST_LINUX_TARGET: ${PARITE_TEST_LINUX_TARGET} is no preset with a PARITE_TARGET_TRIPLE")
+endif()
+
+set(tested_build "")
+set(skipped_test Linux.${PARITE_TEST_LINUX_TARGET}.UnderQemu)
+find_program(PARITE_TARGET_CXX ${triple}-g++)
+if(NOT PARITE_TARGET_CXX)
+    set(missing "${triple}-g++ (install g++-${triple})")
+else()
+    parite_debian_target(${triple} "${PARITE_TARGET_CXX}")
+    # As Debian's qemu-user-static and systemd-binfmt name the entry.
+    set(binfmt_misc /proc/sys/fs/binfmt_misc)
+    set(entry "${binfmt_misc}/qemu-${parite_target_GNU_CPU}")
+    set(missing "")
+    if(EXISTS "${binfmt_misc}/status" AND EXISTS "${entry}")
+        file(STRINGS "${binfmt_misc}/status" status LIMIT_COUNT 1)
+        file(STRINGS "${entry}" entry_status LIMIT_COUNT 1)
+    endif()
+    if(NOT status STREQUAL "enabled" OR NOT entry_status STREQUAL "enabled")
+        set(missing "${entry} enabled (install qemu-user-static and binfmt-support, mount binfmt_misc "
+                    "on ${binfmt_misc}, then update-binfmts --enable qemu-${parite_target_GNU_CPU})")
+        string(CONCAT missing ${missing})
+    endif()
+endif()
+if(missing)
+    message(STATUS "Tests: the ${PARITE_TEST_LINUX_TARGET} tests are skipped, they need ${missing}")
+    add_test(NAME ${skipped_test} COMMAND "${CMAKE_COMMAND}" -E echo "SKIPPED: needs ${missing}")
+    set_tests_properties(${skipped_test} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+    return()
+endif()
+
+include(ExternalProject)
+set(tested_build "${CMAKE_CURRENT_BINARY_DIR}/${PARITE_TEST_LINUX_TARGET}")
+set(tested_parite "${tested_build}/libexec/parite/parite")
+set(tested_pause "${tested_build}/libexec/parite/pause")
+parite_platform(${parite_target_GNU_CPU} ${parite_target_ARCH} tested_platform)
+set(emulator qemu-${parite_target_GNU_CPU})
+set(tested_machine EM_AARCH64)
+if(parite_target_GNU_CPU STREQUAL "arm")
+    set(tested_machine EM_ARM)
+endif()
+# Whether the target's toolchain links static-pie, as cmake/static.cmake
+# asks it (Debian's armhf C library cannot).
+set(probe "${CMAKE_CURRENT_BINARY_DIR}/static_pie_probe")
+file(WRITE "${probe}.cpp" "int main() { return 0; }\n")
+execute_process(COMMAND "${PARITE_TARGET_CXX}" -fPIE -static-pie "${probe}.cpp" -o "${probe}"
+                RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
+set(tested_static_pie OFF)
+if(probe_status EQUAL 0)
+    set(tested_static_pie ON)
+endif()
+ExternalProject_Add(
+    linux_target_build
+    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    BINARY_DIR "${tested_build}"
+    # The host's compiler flags are not for the cross compiler.
+    CONFIGURE_COMMAND
+        "${CMAKE_COMMAND}" -E env --unset=CPPFLAGS --unset=CXXFLAGS --unset=LDFLAGS "${CMAKE_COMMAND}" --preset
+        ${PARITE_TEST_LINUX_TARGET} -S "${PROJECT_SOURCE_DIR}" -B "${tested_build}"
+        "-DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}"
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS "${tested_parite}" "${tested_pause}"
+)
