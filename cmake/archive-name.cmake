@@ -14,6 +14,11 @@ function(parite_platform processor architecture result)
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${processor}" platform)
     set(${result} "${platform}" PARENT_SCOPE)
 endfunction()
+# A cross toolchain file names its target's Debian architecture; a native
+# build needs none for its name.
+if(NOT DEFINED parite_debian_architecture)
+    set(parite_debian_architecture "")
+endif()
 parite_platform("${CMAKE_SYSTEM_PROCESSOR}" "${parite_debian_architecture}" parite_host_platform)
 
 function(parite_archive_name platform result)

@@ -87,14 +87,16 @@ TEST(Dialogue, StatusZeroAndOnePauseWhenOutputFails)
 // program catches for itself among them.
 TEST(Dialogue, SignalsTheCallerIgnoredStayIgnoredForThePause)
 {
-    if (!process::emulator.empty()) {
-        GTEST_SKIP() << "not run under " << process::emulator
-                     << ": qemu-user catches the signals the caller ignored, so the host's exec of the "
-                        "command interpreter sets them back to their default";
-    }
-    process::Command command = {"/bin/sh", "-c", "trap '' HUP PIPE XFSZ; exec \"$@\"", "sh"};
+    // qemu-user catches a signal the caller ignored, so the host's exec of the
+    // command interpreter sets it back to its default, unless the program
+    // itself ignores it again, as it does SIGPIPE and SIGXFSZ: under an
+    // emulator, only those are tried.
+    bool const emulated = !process::emulator.empty();
+    std::string const script = std::string("trap '' ") + (emulated ? "" : "HUP ") + "PIPE XFSZ; exec \"$@\"";
+    process::Command command = {"/bin/sh", "-c", script, "sh"};
     command.insert(command.end(), program.begin(), program.end());
-    std::uint64_t const ignored = 1U << (SIGHUP - 1) | 1U << (SIGPIPE - 1) | 1U << (SIGXFSZ - 1);
+    std::uint64_t const ignored =
+        (emulated ? 0U : 1U << (SIGHUP - 1)) | 1U << (SIGPIPE - 1) | 1U << (SIGXFSZ - 1);
     std::string const out = dialogue(odd);
     EXPECT_TRUE(matches(process::run(command, "7\n"), {out, process::one_pause_call(out.size(), ignored)}));
 }

@@ -105,7 +105,8 @@ Linking linking_of(std::string const& path)
 
 TEST(LinuxBinary, EachExecutableIsForItsTarget)
 {
-    unsigned const expected = EXPECTED_MACHINE != EM_NONE ? EXPECTED_MACHINE : linking_of("/proc/self/exe").machine;
+    unsigned const expected =
+        EXPECTED_MACHINE != EM_NONE ? EXPECTED_MACHINE : linking_of("/proc/self/exe").machine;
     for (auto const& path : operands()) {
         SCOPED_TRACE(path);
         Linking const linking = linking_of(path);

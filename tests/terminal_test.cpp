@@ -187,9 +187,9 @@ TEST(Terminal, InterruptEndsAWaitWhoseOutputIsStopped)
 }
 
 // Why a case whose pause dies by `signal` tests qemu-user rather than the
-// pause, or nullptr: qemu prints a line of its own for a signal that dumps
-// core, and delivers the host's first two real-time signals as the target's
-// 32 and 33, which its C library keeps for itself.
+// pause, or nullptr: qemu prints a line of its own for the seven signals it
+// treats as dumping core, and delivers the host's first real-time signal as
+// one the target's C library keeps for itself.
 char const* emulator_alters(int signal)
 {
     if (process::emulator.empty()) {
@@ -200,7 +200,7 @@ char const* emulator_alters(int signal)
             return "qemu-user writes \"qemu: uncaught target signal\" to the terminal";
         }
     }
-    if (signal == SIGRTMIN || signal == SIGRTMIN + 1) {
+    if (signal == SIGRTMIN) {
         return "qemu-user delivers it as one the target's C library keeps for itself";
     }
     return nullptr;
