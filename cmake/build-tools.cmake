@@ -1,8 +1,16 @@
 # The tools a configure needs, looked for before CMake's own search so that a
 # missing one is named with the Debian package that brings it. A toolchain
-# file names and checks its own compiler.
+# file names and checks its own compiler; it is read once here, in a scope of
+# its own, because inside project() its error would be followed by CMake's
+# own about a missing compiler and make program.
 
-if(NOT DEFINED CMAKE_TOOLCHAIN_FILE)
+function(parite_check_toolchain)
+    include("${CMAKE_TOOLCHAIN_FILE}")
+endfunction()
+
+if(DEFINED CMAKE_TOOLCHAIN_FILE)
+    parite_check_toolchain()
+else()
     set(parite_cxx "")
     if(DEFINED CMAKE_CXX_COMPILER)
         set(parite_cxx "${CMAKE_CXX_COMPILER}")

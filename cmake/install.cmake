@@ -1,7 +1,9 @@
 # Where each file goes. The Windows zip keeps parite.exe and its notes side by
 # side at its top, as Windows users expect. On Linux, bin/parite is a launcher
 # that puts the pause stand-in on PATH; the program and the stand-in live in
-# libexec/parite/, so that no generic "pause" command lands in bin/.
+# libexec/parite/, so that no generic "pause" command lands in bin/: there it
+# would claim that name for every user and program, and stand in front of
+# pause(2) under "man pause".
 
 include(cmake/text-files.cmake)
 

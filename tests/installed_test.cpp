@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -58,6 +60,8 @@ TEST(Tree, HasTheInstalledLayout)
 
 // Copied instead of linked, the launcher is away from its programs: it says
 // where it looked and how to mend it, and fails as a missing command does.
+// Copied to the root, its folder is "/", which dash's `cd ""` would not reach:
+// that copy is stood in for by the launcher's text run with $0 set to /parite.
 TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
 {
     auto pattern = (fs::temp_directory_path() / "parite copy XXXXXX").string();
@@ -66,17 +70,27 @@ TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
     }
     fs::path const folder = fs::canonical(pattern);
     fs::copy_file(launcher(), folder / "parite");
-    auto const outcome = process::run({folder / "parite"}, "7\n", {.path = system_path});
+    std::ifstream file(launcher());
+    std::string const text{std::istreambuf_iterator<char>(file), {}};
+    struct Copy {
+        process::Command command;
+        std::string shown; // the folder the message names
+    };
+    for (auto const& [command, shown] : {Copy{{folder / "parite"}, folder.string()},
+                                         Copy{{"/usr/bin/env", "dash", "-c", text, "/parite"}, ""}}) {
+        SCOPED_TRACE(command.back());
+        auto const outcome = process::run(command, "7\n", {.path = system_path});
+        EXPECT_TRUE(matches(
+            outcome, {.out = "",
+                      .pause_log = "",
+                      .err = "parite : programmes introuvables dans " + shown +
+                             "/../libexec/parite\n"
+                             "Cette commande a sans doute été copiée au lieu d'être liée : "
+                             "remplacez la copie\n"
+                             "par un lien symbolique vers l'original (ln -s), ou réinstallez parite.\n",
+                      .exit_status = 127}));
+    }
     fs::remove_all(folder);
-    EXPECT_TRUE(
-        matches(outcome, {.out = "",
-                          .pause_log = "",
-                          .err = "parite : programmes introuvables dans " + folder.string() +
-                                 "/../libexec/parite\n"
-                                 "Cette commande a sans doute été copiée au lieu d'être liée : "
-                                 "remplacez la copie\n"
-                                 "par un lien symbolique vers l'original (ln -s), ou réinstallez parite.\n",
-                          .exit_status = 127}));
 }
 
 // Ways of reaching bin/parite, each run through env(1) with no shell between:

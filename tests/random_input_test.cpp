@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
+#include <string>
 #include <string_view>
 
 std::vector<Operand> const usage = {
@@ -112,6 +114,12 @@ class Shapes {
 unsigned seed()
 {
     if (char const* given = std::getenv("PARITE_SEED")) {
+        std::string const text = given;
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+            std::strtoull(given, nullptr, 10) > std::numeric_limits<unsigned>::max()) {
+            refuse_setup("PARITE_SEED=" + text + " is not a seed: give a whole number from 0 to " +
+                         std::to_string(std::numeric_limits<unsigned>::max()));
+        }
         return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
     }
     return std::random_device{}();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +48,21 @@ std::string taken(std::string const& operand, Kind kind)
     return operand;
 }
 
+// Why the shell could not run or open the taken operand; empty when it can.
+std::string unusable(std::string const& operand, Kind kind)
+{
+    std::error_code error;
+    switch (kind) {
+    case Kind::path: return std::filesystem::exists(operand, error) ? "" : "no such file or folder";
+    case Kind::command:
+        return std::filesystem::is_regular_file(operand, error) && access(operand.c_str(), X_OK) == 0
+                   ? ""
+                   : "no such command (not an executable file, nor one on PATH)";
+    case Kind::word: break;
+    }
+    return "";
+}
+
 void print_usage(char const* program)
 {
     std::fprintf(stderr, "usage: %s [gtest options]", program);
@@ -71,16 +87,25 @@ std::vector<std::string> const& operands()
     return given;
 }
 
+void refuse_setup(std::string const& message)
+{
+    std::fprintf(stderr, "test setup: %s\n", message.c_str());
+    std::exit(setup_error_status);
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (!fits_usage(static_cast<std::size_t>(argc - 1)) && !GTEST_FLAG_GET(list_tests)) {
         print_usage(argv[0]);
-        return 2;
+        return setup_error_status;
     }
     for (int i = 1; i < argc; ++i) {
         auto const& operand = usage.at(std::min(static_cast<std::size_t>(i - 1), usage.size() - 1));
         given.push_back(taken(argv[i], operand.kind));
+        if (auto const why = unusable(given.back(), operand.kind); !why.empty()) {
+            refuse_setup(std::string(operand.name) + " " + argv[i] + ": " + why);
+        }
     }
     return RUN_ALL_TESTS();
 }

@@ -42,7 +42,8 @@ ExternalProject_Add(
 
 set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
 add_test(NAME Windows.WinePrefix
-         COMMAND "${CMAKE_COMMAND}" "-DWINE=${PARITE_WINE}" "-DPREFIX=${wine_prefix}"
+         COMMAND "${CMAKE_COMMAND}" "-DWINE=${PARITE_WINE}" "-DWINESERVER=${PARITE_WINESERVER}"
+                 "-DPREFIX=${wine_prefix}"
                  -P "${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.cmake")
 # Stops the prefix's server if it still runs (-k fails when it has already
 # gone), then waits until it has.
@@ -55,7 +56,7 @@ set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 # The tests a Windows host runs, here under Wine.
 add_test(NAME Windows.HostTests
          COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" WINEDEBUG=-all
-                 "${CMAKE_CTEST_COMMAND}" --test-dir "${windows_build}" --output-on-failure --no-tests=error)
+                 WINEDLLOVERRIDES=winemenubuilder.exe=d "${CMAKE_CTEST_COMMAND}" --test-dir "${windows_build}" --output-on-failure --no-tests=error)
 set_tests_properties(Windows.HostTests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
 
 add_executable(windows_test windows_test.cpp)

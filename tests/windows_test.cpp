@@ -44,7 +44,7 @@ std::string const& objdump()
 
 process::Environment wine_environment()
 {
-    return {"WINEPREFIX=" + operands().at(3), "WINEDEBUG=-all"};
+    return {"WINEPREFIX=" + operands().at(3), "WINEDEBUG=-all", "WINEDLLOVERRIDES=winemenubuilder.exe=d"};
 }
 
 // What Wine's cmd prints for "pause" in the C locale; it waits for no key
