@@ -17,6 +17,10 @@ std::string settings_text(termios const& settings);
 // cursor step forward over empty cells shown as a space, the controls gone.
 std::string screen_text(std::string_view output);
 
+// How many processes of the group have not ended (zombies left for a parent
+// that does not collect them do not count).
+int running_in_group(pid_t group);
+
 // The terminal's far side stays open with the test, so that its settings and
 // its unread input can still be seen after the program has gone.
 class Terminal {
@@ -29,12 +33,18 @@ class Terminal {
     Terminal& operator=(Terminal const&) = delete;
 
     // Starts the command in a session of its own with this terminal as its
-    // controlling terminal and standard streams, and no core dumps; in the
+    // controlling terminal and standard streams, every signal in its default
+    // state and none blocked, and no core dumps; in the
     // background, another process group holds the foreground meanwhile.
     pid_t start(process::Command const& command, process::Environment const& environment,
                 Place place = Place::foreground);
 
     termios settings() const;
+    void set_settings(termios const& settings) const;
+    // The process group the terminal's foreground is.
+    pid_t foreground_group() const;
+    // Closes our side, as a terminal window closed: the programs at it see a hang-up.
+    void hang_up();
     int file_status_flags() const;
     void set_file_status_flags(int flags) const;
     int unread_input() const;
