@@ -298,3 +298,54 @@ bool Terminal::take_output(int wait_ms)
     shown_.append(bytes, static_cast<std::size_t>(got));
     return true;
 }
+
+process::Environment stand_in_environment(std::string const& pause_program, std::string const& term,
+                                          process::Environment extra)
+{
+    extra.insert(extra.begin(),
+                 {"PATH=" + std::filesystem::path(pause_program).parent_path().string() + ":/usr/bin:/bin",
+                  "LC_ALL=C"});
+    if (!term.empty()) {
+        extra.push_back("TERM=" + term);
+    }
+    return extra;
+}
+
+Shell::Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+             process::Environment environment)
+    : terminal_(terminal)
+{
+    environment.push_back("PS1=" + std::string(ready));
+    environment.push_back("PARITE=" + parite);
+    pid_ = terminal.start(shell, environment);
+    terminal.show_until(ready);
+}
+
+Shell::~Shell()
+{
+    terminal_.type("exit\r");
+    process::wait(pid_, 5s);
+}
+
+std::string Shell::run(std::string const& line)
+{
+    std::size_t const mark = terminal_.shown().size();
+    terminal_.type(line + "\r");
+    terminal_.show_until(ready, 5s, mark); // the next prompt, not the last
+    return terminal_.shown().substr(mark);
+}
+
+std::string Shell::settings_at_prompt()
+{
+    terminal_.show_until(ready);
+    std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
+    return settings_text(terminal_.settings());
+}
+
+std::string Shell::stty()
+{
+    std::string const shown = run("echo \"<$(stty -g)>\"");
+    std::size_t const from = shown.rfind('<');
+    std::size_t const to = shown.rfind('>');
+    return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
+}

@@ -60,6 +60,8 @@ class Terminal {
 
     // Everything shown so far, once output has stopped coming.
     std::string const& shown();
+    // Everything shown so far, at once.
+    std::string const& shown_now() const { return shown_; }
 
     // True once the program reading the terminal has turned echo off.
     bool wait_for_echo_off(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
@@ -72,4 +74,40 @@ class Terminal {
     int master_ = -1;
     int slave_ = -1;
     std::string shown_;
+};
+
+// The stand-in's folder first on PATH, as the run target and an install give
+// it; an empty `term` leaves TERM unset.
+process::Environment stand_in_environment(std::string const& pause_program, std::string const& term = "dumb",
+                                          process::Environment extra = {});
+
+inline process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
+inline process::Command const dash = {"/bin/dash", "-i"};
+
+// An interactive shell at the terminal, with job control: bash keeps a mode
+// of its own for line editing while it waits at its prompt, dash none.
+class Shell {
+  public:
+    static constexpr char const* ready = "PROMPT$ ";
+    // The program's path reaches the shell in a variable, never as text it parses.
+    static inline std::string const start_parite = "\"$PARITE\"";
+
+    Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+          process::Environment environment);
+    ~Shell();
+    Shell(Shell const&) = delete;
+    Shell& operator=(Shell const&) = delete;
+
+    // Types a command line and returns what the terminal shows until the next prompt.
+    std::string run(std::string const& line);
+
+    // The terminal's settings while the shell waits at its prompt.
+    std::string settings_at_prompt();
+
+    // What stty -g says: the settings the shell gives the commands it runs.
+    std::string stty();
+
+  private:
+    Terminal& terminal_;
+    pid_t pid_;
 };

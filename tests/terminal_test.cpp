@@ -34,15 +34,9 @@ using namespace verdicts;
 
 // The stand-in first on PATH, as the run target and an install give it; an
 // empty `term` leaves TERM unset.
-process::Environment environment(std::string const& term = "dumb", process::Environment extra = {})
+process::Environment environment(std::string const& term = "dumb")
 {
-    extra.insert(extra.begin(),
-                 {"PATH=" + std::filesystem::path(pause_program()).parent_path().string() + ":/usr/bin:/bin",
-                  "LC_ALL=C"});
-    if (!term.empty()) {
-        extra.push_back("TERM=" + term);
-    }
-    return extra;
+    return stand_in_environment(pause_program(), term);
 }
 
 // What the pause shows while it waits and once it is done, on a terminal
@@ -565,62 +559,11 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
-process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
-
-// An interactive shell at the terminal, with job control: bash keeps a mode
-// of its own for line editing while it waits at its prompt, dash none.
-class Shell {
-  public:
-    static constexpr char const* ready = "PROMPT$ ";
-    // The program's path reaches the shell in a variable, never as text it parses.
-    static inline std::string const start_parite = "\"$PARITE\"";
-
-    explicit Shell(Terminal& terminal, process::Command const& shell = bash) : terminal_(terminal)
-    {
-        pid_ =
-            terminal.start(shell, environment("dumb", {"PS1=" + std::string(ready), "PARITE=" + parite()}));
-        terminal.show_until(ready);
-    }
-    ~Shell()
-    {
-        terminal_.type("exit\r");
-        process::wait(pid_, 5s);
-    }
-    Shell(Shell const&) = delete;
-    Shell& operator=(Shell const&) = delete;
-
-    // Types a command line and returns what the terminal shows until the next prompt.
-    std::string run(std::string const& line)
-    {
-        std::size_t const mark = terminal_.shown().size();
-        terminal_.type(line + "\r");
-        terminal_.show_until(ready, std::chrono::seconds(5), mark); // the next prompt, not the last
-        return terminal_.shown().substr(mark);
-    }
-
-    // The terminal's settings while the shell waits at its prompt.
-    std::string settings_at_prompt()
-    {
-        terminal_.show_until(ready);
-        std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
-        return settings_text(terminal_.settings());
-    }
-
-    // What stty -g says: the settings the shell gives the commands it runs.
-    std::string stty()
-    {
-        std::string const shown = run("echo \"<$(stty -g)>\"");
-        std::size_t const from = shown.rfind('<');
-        std::size_t const to = shown.rfind('>');
-        return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
-    }
-
-  private:
-    Terminal& terminal_;
-    pid_t pid_;
-};
-
-process::Command const dash = {"/bin/dash", "-i"};
+// An interactive shell at the terminal, as the tests start it.
+Shell start_shell(Terminal& terminal, process::Command const& command = bash)
+{
+    return Shell(terminal, command, parite(), environment());
+}
 
 // How the job is stopped in a shell with job control, and how that shell
 // shows the job that fg resumes.
@@ -646,7 +589,7 @@ class JobControl : public testing::TestWithParam<JobStop> {};
 TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
-    Shell shell(terminal, GetParam().shell);
+    Shell shell = start_shell(terminal, GetParam().shell);
     std::string own = shell.stty();
     std::string at_prompt = shell.settings_at_prompt();
 
@@ -709,7 +652,7 @@ class Backgrounded : public testing::TestWithParam<JobStop> {};
 TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
 {
     Terminal terminal;
-    Shell shell(terminal, GetParam().shell);
+    Shell shell = start_shell(terminal, GetParam().shell);
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
 
@@ -740,7 +683,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Backgrounded, testing::Values(
 TEST(Terminal, PauseInTheBackgroundEndsOnSigtermUnderTostop)
 {
     Terminal terminal;
-    Shell shell(terminal);
+    Shell shell = start_shell(terminal);
     std::string const own = shell.stty();
 
     // Short lines, for readline not to scroll them and redraw the prompt, and
