@@ -490,7 +490,8 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     auto run_environment = environment();
     if (GetParam().pause_status) {
         std::ofstream wrapper(scratch + "/pause");
-        wrapper << "#!/bin/sh\n\"$STAND_IN\"\necho $? >\"$STATUS\"\n";
+        // A soft file size limit the row may set is lifted for the note.
+        wrapper << "#!/bin/sh\n\"$STAND_IN\"\nstatus=$?\nulimit -S -f unlimited\necho $status >\"$STATUS\"\n";
         wrapper.close();
         std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
         run_environment.front() = "PATH=" + scratch + ":/usr/bin:/bin";
@@ -536,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     Caller{"no_controlling_terminal_ctrl_bs", "exec setsid -w \"$0\"",    false, "\x1c",     true, true},
     Caller{"no_controlling_terminal_ctrl_z",  "exec setsid -w \"$0\"",    false, "\x1a",     true},
     Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false, false, true},
-    Caller{"file_at_size_limit",      "ulimit -f 0; exec \"$0\" >\"$1\"",  false, "",         false},
+    Caller{"file_at_size_limit",      "ulimit -S -f 0; exec \"$0\" >\"$1\"", false, "",       false, false, true},
     Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
