@@ -338,6 +338,26 @@ TEST(Terminal, OutputHeldByCtrlSIsNotLost)
     EXPECT_EQ(terminal.file_status_flags(), flags);
 }
 
+// The same for the pause alone: its message and its marks wait for Ctrl-Q.
+TEST(Terminal, PauseOutputHeldByCtrlSIsNotLost)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    int const flags = terminal.file_status_flags() | O_NONBLOCK;
+    terminal.set_file_status_flags(flags);
+    terminal.type("\x13");
+    pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+    std::this_thread::sleep_for(300ms);
+    terminal.type("\x11");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(true));
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(ended_shown(true)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
+}
+
 // With its output elsewhere and the terminal's held by Ctrl-S, the pause
 // asking for paste marks is in a write that cannot end: SIGTERM still ends
 // it at once.
@@ -464,6 +484,7 @@ struct Caller {
     bool output_shown;         // the program's output reaches the terminal
     bool at_wait_ends = false; // at_wait ends the wait; else it must not
     bool pause_status = false; // the stand-in's own exit status is checked
+    bool marked = false;       // TERM names a terminal that marks pastes
 };
 
 void PrintTo(Caller const& caller, std::ostream* os)
@@ -487,7 +508,7 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     // runs the stand-in and notes it.
     std::filesystem::create_directory(scratch);
     std::string const status_file = scratch + "/status";
-    auto run_environment = environment();
+    auto run_environment = environment(GetParam().marked ? "xterm" : "dumb");
     if (GetParam().pause_status) {
         std::ofstream wrapper(scratch + "/pause");
         // A soft file size limit the row may set is lifted for the note.
@@ -523,7 +544,7 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     std::filesystem::remove_all(scratch);
     EXPECT_EQ(ending.exit_status, 0);
     EXPECT_EQ(process::visible(terminal.shown()),
-              process::visible(GetParam().output_shown ? whole_run() : "7\r\n"));
+              process::visible(GetParam().output_shown ? whole_run(GetParam().marked) : "7\r\n"));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(terminal.file_status_flags(), flags);
     EXPECT_EQ(terminal.unread_input(), 0);
@@ -538,7 +559,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     Caller{"no_controlling_terminal_ctrl_z",  "exec setsid -w \"$0\"",    false, "\x1a",     true},
     Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false, false, true},
     Caller{"file_at_size_limit",      "ulimit -S -f 0; exec \"$0\" >\"$1\"", false, "",       false, false, true},
-    Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
+    Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true},
+    Caller{"int_and_quit_ignored_marked", "trap '' INT QUIT; exec \"$0\"", false, "\x03\x1c", true, false, false, true}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -646,7 +668,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
 
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
-// Stopped by SIGSTOP, then `bg`: in the background the pause gives the shell
+// Stopped by SIGSTOP, then `bg` (after the row's command, run first): in the
+// background the pause gives the shell
 // its terminal back as it was where dash left it in key mode, and leaves it
 // alone where bash has put its own; SIGTERM then ends it with the terminal
 // as the shell keeps it.
@@ -654,11 +677,16 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
 {
     Terminal terminal;
     Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().meanwhile != '\0') {
+        shell.run(GetParam().meanwhile);
+    }
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
 
     terminal.type(Shell::start_parite + "\r");
-    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    ASSERT_TRUE(
+        reach_the_pause(terminal, std::string(GetParam().meanwhile).find("xterm") != std::string::npos))
+        << process::visible(terminal.shown());
     pid_t const job = terminal.foreground_group();
     std::size_t const stopped_at = terminal.shown().size();
     kill(-job, SIGSTOP);
@@ -675,7 +703,9 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, Backgrounded, testing::Values(
     JobStop{"bash", bash, ""},
-    JobStop{"dash", dash, ""}),
+    JobStop{"dash", dash, ""},
+    // Taking the marks back from the background, under TOSTOP, must not stop it.
+    JobStop{"dash_marked_tostop", dash, "", 0, "TERM=xterm; stty tostop"}),
     [](auto const& info) { return std::string(info.param.name); });
 // clang-format on
 
