@@ -328,7 +328,7 @@ void resume_wait()
         return;
     }
     termios now{};
-    if (tcgetattr(STDIN_FILENO, &now) == 0 && !(in_mode != 0 && same_mode(now, key_mode))) {
+    if (tcgetattr(STDIN_FILENO, &now) == 0) {
         saved = now;
     }
     in_mode = 0;

@@ -20,9 +20,9 @@ namespace {
 // An earlier program may have left our streams non-blocking, in the file
 // description we share with the shell, so the flags stay as they are: where
 // a blocking call would have waited, we wait in poll().
-void wait_for(int descriptor, short events, pollfd& ready)
+void wait_for(int descriptor, short events)
 {
-    ready = {descriptor, events, 0};
+    pollfd ready{descriptor, events, 0};
     while (poll(&ready, 1, -1) == -1 && errno == EINTR) {
     }
 }
@@ -43,8 +43,8 @@ class WaitingInput : public std::streambuf {
     }
 
   private:
-    // Without line editing a terminal's read of 0 means nothing yet, unless
-    // it has hung up.
+    // Without line editing a terminal's read of 0 means nothing yet; once it
+    // has hung up, tcgetattr fails and the 0 is the end.
     static int take()
     {
         for (;;) {
@@ -60,11 +60,7 @@ class WaitingInput : public std::streambuf {
                 return EOF;
             }
             std::clearerr(stdin);
-            pollfd ready{};
-            wait_for(STDIN_FILENO, POLLIN, ready);
-            if (nothing_yet && (ready.revents & POLLHUP) != 0) {
-                return EOF;
-            }
+            wait_for(STDIN_FILENO, POLLIN);
         }
     }
 };
@@ -93,8 +89,7 @@ class WaitingOutput : public std::streambuf {
                 text += written;
                 size -= static_cast<std::size_t>(written);
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd ready{};
-                wait_for(STDOUT_FILENO, POLLOUT, ready);
+                wait_for(STDOUT_FILENO, POLLOUT);
             } else if (errno != EINTR) {
                 return false;
             }
