@@ -26,8 +26,6 @@ using namespace verdicts;
 
 // The shell's prompt must be back this soon after the job stops or ends.
 constexpr auto prompt_within = 1s;
-// Past this, the remaining runs are left out, and the count run is said.
-constexpr auto time_budget = 240s;
 
 enum class Kind { ctrl_z, sigtstp, sigstop, sigcont, sigwinch, key, ctrl_c, sigterm };
 
@@ -112,6 +110,13 @@ int runs()
 {
     char const* const given = std::getenv("PARITE_RUNS");
     return given != nullptr ? std::atoi(given) : 150;
+}
+
+// Past this, the remaining runs are left out, and the count run is said.
+std::chrono::seconds time_budget()
+{
+    char const* const given = std::getenv("PARITE_TIME_BUDGET");
+    return std::chrono::seconds(given != nullptr ? std::atoi(given) : 240);
 }
 
 struct ShellKind {
@@ -201,7 +206,7 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
     std::uint64_t const seed = first_seed();
     int const count = runs();
     std::cout << "seed " << seed << " (PARITE_SEED=" << seed << " replays it), " << count << " runs\n";
-    auto const deadline = Clock::now() + time_budget;
+    auto const deadline = Clock::now() + time_budget();
     Terminal terminal;
     Shell shell(terminal, GetParam().command, operands().at(0), stand_in_environment(operands().at(1)));
     std::string const own = shell.stty();
