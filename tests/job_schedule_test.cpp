@@ -30,21 +30,21 @@ constexpr auto prompt_within = 1s;
 enum class Kind { ctrl_z, sigtstp, sigstop, sigcont, sigwinch, key, ctrl_c, sigterm };
 
 struct EventKind {
-    Kind kind;
     char const* name;
+    Kind kind;
     bool stops; // the job stops: the prompt comes back, then fg
     bool ends;  // the job ends
 };
 
 EventKind const disturbing[] = {
-    {Kind::ctrl_z, "Ctrl-Z", true, false},      {Kind::sigtstp, "SIGTSTP", true, false},
-    {Kind::sigstop, "SIGSTOP", true, false},    {Kind::sigcont, "SIGCONT", false, false},
-    {Kind::sigwinch, "SIGWINCH", false, false},
+    {"Ctrl-Z", Kind::ctrl_z, true, false},      {"SIGTSTP", Kind::sigtstp, true, false},
+    {"SIGSTOP", Kind::sigstop, true, false},    {"SIGCONT", Kind::sigcont, false, false},
+    {"SIGWINCH", Kind::sigwinch, false, false},
 };
 EventKind const ending[] = {
-    {Kind::key, "a key", false, true},
-    {Kind::ctrl_c, "Ctrl-C", false, true},
-    {Kind::sigterm, "SIGTERM", false, true},
+    {"a key", Kind::key, false, true},
+    {"Ctrl-C", Kind::ctrl_c, false, true},
+    {"SIGTERM", Kind::sigterm, false, true},
 };
 
 struct Event {
