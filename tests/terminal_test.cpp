@@ -691,7 +691,10 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
     std::size_t const stopped_at = terminal.shown().size();
     kill(-job, SIGSTOP);
     terminal.show_until(Shell::ready, 5s, stopped_at);
-    shell.run("bg");
+    terminal.type("bg\r");
+    // The pause takes its marks back from the background, after the prompt.
+    std::this_thread::sleep_for(300ms);
+    shell.run(":");
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
 
     kill(-job, SIGTERM);
