@@ -179,6 +179,12 @@ std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed
             if (terminal.shown_now().find(resumed, mark) == std::string::npos) {
                 return "fg did not resume the job: " + process::visible(terminal.shown_now().substr(mark));
             }
+            // The shell shows the job before it hands it the terminal; a key
+            // typed in between is the shell's own.
+            auto const limit = Clock::now() + 5s;
+            while (terminal.foreground_group() != job && Clock::now() < limit) {
+                std::this_thread::sleep_for(100us);
+            }
         }
     }
     // Anything typed and left over would be run before this line.
