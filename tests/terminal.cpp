@@ -337,7 +337,7 @@ std::string Shell::run(std::string const& line)
 
 std::string Shell::settings_at_prompt()
 {
-    terminal_.show_until(ready);
+    terminal_.show_on_screen(ready);    // escape sequences may follow it
     std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
     return settings_text(terminal_.settings());
 }

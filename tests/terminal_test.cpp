@@ -691,10 +691,10 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
     std::size_t const stopped_at = terminal.shown().size();
     kill(-job, SIGSTOP);
     terminal.show_until(Shell::ready, 5s, stopped_at);
-    terminal.type("bg\r");
-    // The pause takes its marks back from the background, after the prompt.
-    std::this_thread::sleep_for(300ms);
-    shell.run(":");
+    // Nothing typed while the job is in the background: the pause would
+    // read it and stop (SIGTTIN). Under marks, the pause takes them back
+    // after the prompt, and the run may wait out its limit.
+    shell.run("bg");
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
 
     kill(-job, SIGTERM);
