@@ -2,29 +2,44 @@
 // one key press, and gives the terminal back exactly as it found it, whatever
 // ends the wait.
 //
-// States, and what each signal does in them:
+// Key mode: no echo, no line editing, no signal keys, no extensions, so one
+// key ends the wait; pastes marked where TERM names a terminal that can mark
+// them. It is ours to set while we are in the foreground, or when the
+// terminal is not our controlling one (a new session: no job control
+// applies). The mode we give back is the one we found, or the one the
+// terminal had when `fg` resumed us (the shell's, or set by stty meanwhile).
 //
-// - Away from a terminal: takes at most one byte; signals keep what they had.
-// - Waiting, key mode in place: no echo, no line editing, no signal keys,
-//   pastes marked where TERM names a terminal that can mark them. Ours while
-//   we are in the foreground, or when the terminal is not our controlling
-//   one (a new session: no job control applies). We act on the terminal's
-//   interrupt, quit and suspend keys ourselves: key mode goes first, then
-//   the signal goes to our process group, as the terminal would send it
-//   (the suspend key's only where job control applies). Inside a marked
-//   paste those bytes are text.
-//   An ending signal puts the terminal back, ends the line and ends us by
-//   that signal; SIGTSTP puts it back if we still hold the foreground (else
-//   the shell has taken it) and stops us.
-// - Waiting in the background: the terminal's mode is the shell's, so we
-//   leave it alone. An ending signal ends us, and ends the line only where
-//   a write cannot stop us (TOSTOP); SIGCONT puts key mode in place once
-//   `fg` has given us the foreground.
-// - Stopped by SIGTSTP: as in the background, until SIGCONT resumes the wait.
+// What each event does in each state; stopped, we are as in the background
+// until SIGCONT. Away from a terminal, one byte (or none, at the end of
+// input) ends the wait and signals act as they would. The tests' rows name
+// these cells.
+//
+// | event                  | key mode in place             | in the background             |
+// |------------------------|-------------------------------|-------------------------------|
+// | a key                  | ends the wait: mode back, all | (a read stops us: SIGTTIN)    |
+// |                        | of its bytes taken            |                               |
+// | a signal key           | mode back, input dropped, the | the shell's to act on         |
+// |                        | signal raised in our group    |                               |
+// | an ending signal       | mode back, line ended, ends   | ends us; the line ended only  |
+// |                        | us by that signal             | where a write cannot stop us  |
+// | SIGTSTP                | mode back while the terminal  | stops us                      |
+// |                        | still has it, stops us; key   |                               |
+// |                        | mode again if no stop came    |                               |
+// | SIGSTOP, then SIGCONT  | key mode again, if the        | waits on                      |
+// |                        | terminal lost it              |                               |
+// | SIGCONT in the         | mode back while the terminal  | waits on, mode left alone     |
+// | background             | still has it; waits on        |                               |
+// | SIGCONT in the         | (still in place: nothing)     | key mode, from the terminal's |
+// | foreground             |                               | mode at that moment           |
+//
+// Inside a marked paste a signal key's byte is text.
 //
 // In every state a signal ignored at entry stays ignored, as the caller
 // wants, and our own output never ends us: when it cannot be written (no
 // reader, a file at its size limit) it is lost and the wait goes on.
+//
+// Functions marked [handlers] are reached from signal handlers: they make
+// async-signal-safe calls only.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -44,12 +59,50 @@ constexpr int settle_ms = 100;
 constexpr int paste_silence_ms = 5000;
 constexpr int no_limit = -1;
 
+// ---- Output ----
+
 constexpr char message[] = "Appuyez sur une touche pour continuer...";
 // Bracketed paste: while it is on, the terminal sends a paste between marks.
 constexpr char marking_on[] = "\x1b[?2004h";
 constexpr char marking_off[] = "\x1b[?2004l";
 constexpr char paste_start[] = "\x1b[200~";
 constexpr char paste_end[] = "\x1b[201~";
+
+// Writes all of it, waiting in poll() where a blocking write would wait, so
+// that a descriptor an earlier program left non-blocking loses nothing and
+// keeps its flags. Our writes ignore SIGPIPE and SIGXFSZ: a reader gone or a
+// file at its size limit loses the text, not the wait. [handlers]
+void say(int descriptor, char const* text, std::size_t size)
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction pipe_before = {};
+    struct sigaction size_before = {};
+    sigaction(SIGPIPE, &ignore, &pipe_before);
+    sigaction(SIGXFSZ, &ignore, &size_before);
+    while (size > 0) {
+        ssize_t const written = write(descriptor, text, size);
+        if (written >= 0) {
+            text += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{descriptor, POLLOUT, 0};
+            poll(&ready, 1, no_limit);
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    sigaction(SIGPIPE, &pipe_before, nullptr);
+    sigaction(SIGXFSZ, &size_before, nullptr);
+}
+
+// [handlers]
+void end_line()
+{
+    say(STDOUT_FILENO, "\n", 1);
+}
+
+// ---- Signal plumbing ----
 
 // Every signal whose default action ends the process and that can be caught.
 int const ending_signals[] = {
@@ -66,32 +119,7 @@ int const ending_signals[] = {
 #endif
 };
 
-termios saved;                               // the terminal as we found it
-volatile std::sig_atomic_t marks_pastes = 0; // the terminal can mark pastes
-volatile std::sig_atomic_t waiting = 0;      // for a key press
-volatile std::sig_atomic_t line_open = 0;    // our message's line not ended yet
-volatile std::sig_atomic_t in_mode = 0;      // our mode is in place
-sigset_t caught;                             // every signal we handle
-
-// Writes our own text to stdout. Our writes ignore SIGPIPE and SIGXFSZ: a
-// reader gone or a file at its size limit loses the text, not the wait.
-void say(char const* text, std::size_t size)
-{
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction pipe_before = {};
-    struct sigaction size_before = {};
-    sigaction(SIGPIPE, &ignore, &pipe_before);
-    sigaction(SIGXFSZ, &ignore, &size_before);
-    [[maybe_unused]] ssize_t const written = write(STDOUT_FILENO, text, size);
-    sigaction(SIGPIPE, &pipe_before, nullptr);
-    sigaction(SIGXFSZ, &size_before, nullptr);
-}
-
-void end_line()
-{
-    say("\n", 1);
-}
+sigset_t caught; // every signal we handle
 
 // Handlers that return leave errno as the interrupted code had it.
 class ErrnoKept {
@@ -105,15 +133,7 @@ class ErrnoKept {
     int errno_;
 };
 
-// Only the foreground may change the mode of the terminal its shell shares,
-// or write to it under TOSTOP. What is not our controlling terminal (ENOTTY:
-// another session's, or no terminal) has no job control over us: it is ours.
-bool terminal_is_ours(int descriptor)
-{
-    pid_t const group = tcgetpgrp(descriptor);
-    return group == getpgrp() || (group == -1 && errno == ENOTTY);
-}
-
+// [handlers]
 sigset_t just(int signal_number)
 {
     sigset_t set;
@@ -123,7 +143,8 @@ sigset_t just(int signal_number)
 }
 
 // Holds signals off (by default every one we catch) while the mode changes,
-// so that a handler never sees it half done.
+// so that a handler never sees it half done; never around a write, which
+// output stopped by Ctrl-S may hold for ever. [handlers]
 class SignalsHeld {
   public:
     explicit SignalsHeld(sigset_t const& held = caught) { sigprocmask(SIG_BLOCK, &held, &before_); }
@@ -135,59 +156,8 @@ class SignalsHeld {
     sigset_t before_;
 };
 
-enum class Unread { kept, dropped };
-
-// With SIGTTOU blocked, a change made from the background does not stop us.
-// Never TCSAFLUSH: it waits for the output, which Ctrl-S may hold for ever.
-void set_terminal(termios const& settings, Unread unread)
-{
-    SignalsHeld const held(just(SIGTTOU));
-    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
-    if (unread == Unread::dropped) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-}
-
-// Marking is asked of the terminal we read, since stdout may lead elsewhere.
-void tell_terminal(char const* sequence, std::size_t size)
-{
-    if (marks_pastes != 0) {
-        [[maybe_unused]] ssize_t const written = write(STDIN_FILENO, sequence, size);
-    }
-}
-
-// No echo and no line editing, so one key ends the wait. No signal keys
-// either: we act on them ourselves (take_key_press), so that the terminal
-// is back before a stop (else the shell may take it first and keep our
-// mode), and so that they reach us where they would reach another session.
-void enter_key_mode()
-{
-    if (in_mode != 0 || !terminal_is_ours(STDIN_FILENO)) {
-        return;
-    }
-    termios key_mode = saved;
-    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    key_mode.c_cc[VMIN] = 1;
-    key_mode.c_cc[VTIME] = 0;
-    in_mode = 1;
-    // Marks are asked for while the signal keys still work: output stopped
-    // by Ctrl-S holds the write until Ctrl-Q, or until an interrupt key,
-    // which also starts it again.
-    tell_terminal(marking_on, sizeof marking_on - 1);
-    set_terminal(key_mode, Unread::kept);
-}
-
-void leave_key_mode(Unread unread)
-{
-    if (in_mode != 0) {
-        set_terminal(saved, unread);
-        tell_terminal(marking_off, sizeof marking_off - 1); // as above, once the keys work
-        in_mode = 0;
-    }
-}
-
 // Ends or stops the process by the signal's own default action, so that the
-// caller sees the true cause.
+// caller sees the true cause. [handlers]
 void act_by_default(int signal_number)
 {
     std::signal(signal_number, SIG_DFL);
@@ -196,6 +166,7 @@ void act_by_default(int signal_number)
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
+// Every handler holds all the others off, so none runs inside another. [handlers]
 void catch_signal(int signal_number, void (*handler)(int))
 {
     struct sigaction action = {};
@@ -203,6 +174,165 @@ void catch_signal(int signal_number, void (*handler)(int))
     action.sa_mask = caught;
     action.sa_flags = SA_RESTART;
     sigaction(signal_number, &action, nullptr);
+}
+
+bool ignored_at_entry(int signal_number)
+{
+    struct sigaction now = {};
+    sigaction(signal_number, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+}
+
+// ---- Terminal mode ----
+
+termios saved;                               // the mode to give back
+termios key_mode;                            // ours, as the terminal took it
+volatile std::sig_atomic_t waiting = 0;      // for a key press
+volatile std::sig_atomic_t line_open = 0;    // our message's line not ended yet
+volatile std::sig_atomic_t in_mode = 0;      // key mode set and not undone
+volatile std::sig_atomic_t marks_pastes = 0; // the terminal can mark pastes
+volatile std::sig_atomic_t marks_on = 0;     // we asked it to, and not yet to stop
+
+// Only the foreground may change the mode of the terminal its shell shares,
+// or write to it under TOSTOP. What is not our controlling terminal (ENOTTY:
+// another session's, or no terminal) has no job control over us: it is ours.
+// [handlers]
+bool terminal_is_ours(int descriptor)
+{
+    pid_t const group = tcgetpgrp(descriptor);
+    return group == getpgrp() || (group == -1 && errno == ENOTTY);
+}
+
+// [handlers]
+bool same_mode(termios const& one, termios const& other)
+{
+    if (one.c_iflag != other.c_iflag || one.c_oflag != other.c_oflag || one.c_cflag != other.c_cflag ||
+        one.c_lflag != other.c_lflag) {
+        return false;
+    }
+    for (std::size_t at = 0; at < NCCS; ++at) {
+        if (one.c_cc[at] != other.c_cc[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// [handlers]
+bool terminal_has_key_mode()
+{
+    termios now{};
+    return in_mode != 0 && tcgetattr(STDIN_FILENO, &now) == 0 && same_mode(now, key_mode);
+}
+
+enum class Unread { kept, dropped };
+
+// With SIGTTOU held, a change made from the background does not stop us.
+// Never TCSAFLUSH: it waits for the output, which Ctrl-S may hold for ever.
+// [handlers]
+bool set_terminal(termios const& settings, Unread unread)
+{
+    SignalsHeld const held(just(SIGTTOU));
+    bool const set = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
+    if (unread == Unread::dropped) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    return set;
+}
+
+// Marking is asked of the terminal we read, since stdout may lead elsewhere.
+// Marks are asked for and taken back while the signal keys work: output
+// stopped by Ctrl-S holds the write until Ctrl-Q, or until an interrupt
+// key, which also starts it again. [handlers]
+void tell_terminal(char const* sequence, std::size_t size)
+{
+    SignalsHeld const held(just(SIGTTOU));
+    say(STDIN_FILENO, sequence, size);
+}
+
+// [handlers]
+void start_marks()
+{
+    if (marks_pastes != 0 && marks_on == 0) {
+        tell_terminal(marking_on, sizeof marking_on - 1);
+        marks_on = 1;
+    }
+}
+
+// [handlers]
+void stop_marks()
+{
+    if (marks_on != 0) {
+        tell_terminal(marking_off, sizeof marking_off - 1);
+        marks_on = 0;
+    }
+}
+
+// Key mode counts as in place only once the terminal took it. No signal
+// keys: we act on them ourselves (take_key_press), so that the terminal is
+// back before a stop, and so that they reach us where they would reach
+// another session. [handlers]
+void enter_key_mode()
+{
+    if (waiting == 0 || in_mode != 0 || !terminal_is_ours(STDIN_FILENO)) {
+        return;
+    }
+    start_marks();
+    {
+        SignalsHeld const held;
+        if (in_mode == 0 && terminal_is_ours(STDIN_FILENO)) {
+            termios wanted = saved;
+            wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+            wanted.c_cc[VMIN] = 1;
+            wanted.c_cc[VTIME] = 0;
+            in_mode = set_terminal(wanted, Unread::kept) && tcgetattr(STDIN_FILENO, &key_mode) == 0 ? 1 : 0;
+        }
+    }
+    if (in_mode == 0) {
+        stop_marks(); // the foreground was lost meanwhile
+    }
+}
+
+// Gives the terminal its mode back while it still has ours: once the shell
+// has put its own in place (bash does when a job stops), that one stays.
+// [handlers]
+void leave_key_mode(Unread unread)
+{
+    bool given_back = false;
+    {
+        SignalsHeld const held;
+        given_back = terminal_has_key_mode() && set_terminal(saved, unread);
+        in_mode = 0;
+    }
+    if (given_back) {
+        stop_marks();
+    }
+}
+
+// ---- Handlers ----
+
+// In the foreground, the terminal's mode now is the one to give back, unless
+// it is still ours: the shell's, or what stty set while we were stopped. In
+// the background, the shell's terminal gets its mode back if it still has
+// ours (dash leaves it after SIGSTOP). [handlers]
+void resume_wait()
+{
+    if (waiting == 0) {
+        return;
+    }
+    if (!terminal_is_ours(STDIN_FILENO)) {
+        leave_key_mode(Unread::kept); // continued in the background: never key mode at the prompt
+        return;
+    }
+    if (terminal_has_key_mode()) {
+        return;
+    }
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) == 0) {
+        saved = now;
+    }
+    in_mode = 0;
+    enter_key_mode();
 }
 
 void on_ending_signal(int signal_number)
@@ -216,35 +346,24 @@ void on_ending_signal(int signal_number)
     act_by_default(signal_number);
 }
 
+// The rest of the job stops at once, and its shell may take the terminal
+// back before we run: the mode still ours goes back all the same, from the
+// background if need be (dash puts none of its own).
 void on_stop(int signal_number)
 {
     ErrnoKept const kept;
-    // The rest of the job stops at once, and its shell may already have taken
-    // the terminal back and put its own mode in place: that one stays.
-    if (terminal_is_ours(STDIN_FILENO)) {
-        leave_key_mode(Unread::kept);
-    }
-    in_mode = 0;
+    leave_key_mode(Unread::kept);
     act_by_default(signal_number);
-    // Continued: stop by this handler again next time.
+    // Continued, or never stopped (an orphaned group): stop by this handler
+    // again next time, and wait on.
     catch_signal(signal_number, on_stop);
+    resume_wait();
 }
 
-// After `fg` the shell has put its own mode back; a job left in the
-// background keeps its hands off the terminal.
 void on_continue(int)
 {
     ErrnoKept const kept;
-    if (waiting != 0) {
-        enter_key_mode();
-    }
-}
-
-bool ignored_at_entry(int signal_number)
-{
-    struct sigaction now = {};
-    sigaction(signal_number, nullptr, &now);
-    return now.sa_handler == SIG_IGN;
+    resume_wait();
 }
 
 // A signal the caller ignores stays ignored. SIGCONT continues us whatever
@@ -268,7 +387,6 @@ void catch_signals()
         }
     }
 #endif
-    // Every handler holds all the others off, so none runs inside another.
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         if (signal_number == SIGTSTP || signal_number == SIGCONT) {
             continue;
@@ -282,6 +400,8 @@ void catch_signals()
     }
     catch_signal(SIGCONT, on_continue);
 }
+
+// ---- Input ----
 
 // Takes up to `size` bytes once input arrives within `limit_ms`: the count,
 // 0 when none came in time or input has ended, -1 on an error. Waiting in
@@ -305,12 +425,11 @@ ssize_t take_input(char* bytes, std::size_t size, int limit_ms)
     }
 }
 
-// Follows the input for the marks around a paste, which may come split.
+// Follows the input for the marks around a paste, which may come split. A
+// start mark that stops coming is a key (Alt-[ sends its first two bytes).
 class PasteMarks {
   public:
-    // A start mark begun beyond a lone Escape, itself a key, is a paste
-    // whose mark came split.
-    bool inside() const { return inside_ || matched_ >= 2; }
+    bool inside() const { return inside_; }
 
     // True when any of these bytes is part of a marked paste.
     bool follow(char const* bytes, std::size_t size)
@@ -334,8 +453,8 @@ class PasteMarks {
     std::size_t matched_ = 0;
 };
 
-// The signal of the first of these bytes that the terminal, as we found it,
-// takes for a signal key; 0 if none is.
+// The signal of the first of these bytes that the terminal, in the mode we
+// give back, takes for a signal key; 0 if none is.
 int signal_key_in(char const* bytes, std::size_t size)
 {
     struct SignalKey {
@@ -343,6 +462,7 @@ int signal_key_in(char const* bytes, std::size_t size)
         int signal_number;
     };
     SignalKey const keys[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
+    SignalsHeld const held; // SIGCONT may change the mode to give back
     if ((saved.c_lflag & ISIG) == 0) {
         return 0;
     }
@@ -357,6 +477,8 @@ int signal_key_in(char const* bytes, std::size_t size)
     return 0;
 }
 
+// ---- The wait ----
+
 // Does what the terminal does for a signal key, once key mode is gone, so
 // that nothing ends or stops with it in place. A signal the caller ignores
 // does nothing, nor does the suspend key without job control (not our
@@ -367,13 +489,9 @@ void act_on_signal_key(int signal_number)
     if (sigismember(&caught, signal_number) != 1 || no_job_control) {
         return;
     }
-    {
-        SignalsHeld const held;
-        leave_key_mode(Unread::dropped); // as the terminal's interrupt drops it
-    }
+    leave_key_mode(Unread::dropped); // as the terminal's interrupt drops it
     kill(0, signal_number);
     // Continued, or never stopped (an orphaned group): the wait goes on.
-    SignalsHeld const held;
     enter_key_mode();
 }
 
@@ -405,46 +523,30 @@ void take_key_press()
     }
 }
 
-// The line stays open to the handlers until its end is written, so that one
-// of them ends it, and never twice. SIGPIPE and SIGXFSZ stay unblocked: our
-// write ignores them, and held they would come after it.
-void end_line_of_wait()
-{
-    sigset_t held = caught;
-    sigdelset(&held, SIGPIPE);
-    sigdelset(&held, SIGXFSZ);
-    SignalsHeld const hold(held);
-    end_line();
-    line_open = 0;
-}
-
 void wait_for_key_press()
 {
     char const* const term = std::getenv("TERM");
     marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 ? 1 : 0;
     line_open = 1; // before any handler can see it
     catch_signals();
-    {
-        SignalsHeld const held;
-        waiting = 1;
-        enter_key_mode();
-    }
+    waiting = 1;
+    enter_key_mode();
 
     take_key_press();
 
-    {
-        SignalsHeld const held;
-        waiting = 0;
-        leave_key_mode(Unread::dropped); // whatever came after the settle time
-    }
-    end_line_of_wait();
+    waiting = 0;
+    leave_key_mode(Unread::dropped); // whatever came after the settle time
+    // Written with the handlers free: only a signal in the instant after the
+    // write ends the line a second time.
+    end_line();
+    line_open = 0;
 }
 
 } // namespace
 
 int main()
 {
-    say(message, sizeof message - 1);
+    say(STDOUT_FILENO, message, sizeof message - 1);
     if (tcgetattr(STDIN_FILENO, &saved) == 0) {
         wait_for_key_press();
     } else {

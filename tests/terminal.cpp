@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -120,6 +122,27 @@ std::string screen_text(std::string_view output)
     return text;
 }
 
+int running_in_group(pid_t group)
+{
+    int count = 0;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        // After the command's name: state, parent, group.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t member_of = 0;
+        if (fields >> state >> parent >> member_of && member_of == group && state != 'Z') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 Terminal::Terminal()
 {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
@@ -129,7 +152,9 @@ Terminal::Terminal()
 
 Terminal::~Terminal()
 {
-    close(master_);
+    if (master_ >= 0) {
+        close(master_);
+    }
     close(slave_);
 }
 
@@ -142,6 +167,14 @@ pid_t Terminal::start(process::Command const& command, process::Environment cons
         throw process::SetupError("test setup: fork failed");
     }
     if (pid == 0) {
+        // As process::start does: whatever the test runner was given, the
+        // command meets every signal in its default state and none blocked.
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            std::signal(signal_number, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         close(master_);
         login_tty(dup(slave_));
         rlimit const no_core{0, 0};
@@ -153,6 +186,26 @@ pid_t Terminal::start(process::Command const& command, process::Environment cons
         _exit(127);
     }
     return pid;
+}
+
+void Terminal::set_settings(termios const& settings) const
+{
+    if (tcsetattr(slave_, TCSANOW, &settings) != 0) {
+        throw process::SetupError("test setup: cannot set the terminal's settings");
+    }
+}
+
+pid_t Terminal::foreground_group() const
+{
+    pid_t group = -1;
+    ioctl(master_, TIOCGPGRP, &group);
+    return group;
+}
+
+void Terminal::hang_up()
+{
+    close(master_);
+    master_ = -1;
 }
 
 termios Terminal::settings() const
@@ -244,4 +297,55 @@ bool Terminal::take_output(int wait_ms)
     }
     shown_.append(bytes, static_cast<std::size_t>(got));
     return true;
+}
+
+process::Environment stand_in_environment(std::string const& pause_program, std::string const& term,
+                                          process::Environment extra)
+{
+    extra.insert(extra.begin(),
+                 {"PATH=" + std::filesystem::path(pause_program).parent_path().string() + ":/usr/bin:/bin",
+                  "LC_ALL=C"});
+    if (!term.empty()) {
+        extra.push_back("TERM=" + term);
+    }
+    return extra;
+}
+
+Shell::Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+             process::Environment environment)
+    : terminal_(terminal)
+{
+    environment.push_back("PS1=" + std::string(ready));
+    environment.push_back("PARITE=" + parite);
+    pid_ = terminal.start(shell, environment);
+    terminal.show_until(ready);
+}
+
+Shell::~Shell()
+{
+    terminal_.type("exit\r");
+    process::wait(pid_, 5s);
+}
+
+std::string Shell::run(std::string const& line)
+{
+    std::size_t const mark = terminal_.shown().size();
+    terminal_.type(line + "\r");
+    terminal_.show_until(ready, 5s, mark); // the next prompt, not the last
+    return terminal_.shown().substr(mark);
+}
+
+std::string Shell::settings_at_prompt()
+{
+    terminal_.show_on_screen(ready);    // escape sequences may follow it
+    std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
+    return settings_text(terminal_.settings());
+}
+
+std::string Shell::stty()
+{
+    std::string const shown = run("echo \"<$(stty -g)>\"");
+    std::size_t const from = shown.rfind('<');
+    std::size_t const to = shown.rfind('>');
+    return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
 }

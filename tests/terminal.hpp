@@ -17,6 +17,10 @@ std::string settings_text(termios const& settings);
 // cursor step forward over empty cells shown as a space, the controls gone.
 std::string screen_text(std::string_view output);
 
+// How many processes of the group have not ended (zombies left for a parent
+// that does not collect them do not count).
+int running_in_group(pid_t group);
+
 // The terminal's far side stays open with the test, so that its settings and
 // its unread input can still be seen after the program has gone.
 class Terminal {
@@ -29,12 +33,18 @@ class Terminal {
     Terminal& operator=(Terminal const&) = delete;
 
     // Starts the command in a session of its own with this terminal as its
-    // controlling terminal and standard streams, and no core dumps; in the
+    // controlling terminal and standard streams, every signal in its default
+    // state and none blocked, and no core dumps; in the
     // background, another process group holds the foreground meanwhile.
     pid_t start(process::Command const& command, process::Environment const& environment,
                 Place place = Place::foreground);
 
     termios settings() const;
+    void set_settings(termios const& settings) const;
+    // The process group the terminal's foreground is.
+    pid_t foreground_group() const;
+    // Closes our side, as a terminal window closed: the programs at it see a hang-up.
+    void hang_up();
     int file_status_flags() const;
     void set_file_status_flags(int flags) const;
     int unread_input() const;
@@ -50,6 +60,8 @@ class Terminal {
 
     // Everything shown so far, once output has stopped coming.
     std::string const& shown();
+    // Everything shown so far, at once.
+    std::string const& shown_now() const { return shown_; }
 
     // True once the program reading the terminal has turned echo off.
     bool wait_for_echo_off(std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
@@ -62,4 +74,40 @@ class Terminal {
     int master_ = -1;
     int slave_ = -1;
     std::string shown_;
+};
+
+// The stand-in's folder first on PATH, as the run target and an install give
+// it; an empty `term` leaves TERM unset.
+process::Environment stand_in_environment(std::string const& pause_program, std::string const& term = "dumb",
+                                          process::Environment extra = {});
+
+inline process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
+inline process::Command const dash = {"/bin/dash", "-i"};
+
+// An interactive shell at the terminal, with job control: bash keeps a mode
+// of its own for line editing while it waits at its prompt, dash none.
+class Shell {
+  public:
+    static constexpr char const* ready = "PROMPT$ ";
+    // The program's path reaches the shell in a variable, never as text it parses.
+    static inline std::string const start_parite = "\"$PARITE\"";
+
+    Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+          process::Environment environment);
+    ~Shell();
+    Shell(Shell const&) = delete;
+    Shell& operator=(Shell const&) = delete;
+
+    // Types a command line and returns what the terminal shows until the next prompt.
+    std::string run(std::string const& line);
+
+    // The terminal's settings while the shell waits at its prompt.
+    std::string settings_at_prompt();
+
+    // What stty -g says: the settings the shell gives the commands it runs.
+    std::string stty();
+
+  private:
+    Terminal& terminal_;
+    pid_t pid_;
 };

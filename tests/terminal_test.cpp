@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -36,15 +38,9 @@ using namespace verdicts;
 
 // The stand-in first on PATH, as the run target and an install give it; an
 // empty `term` leaves TERM unset.
-process::Environment environment(std::string const& term = "dumb", process::Environment extra = {})
+process::Environment environment(std::string const& term = "dumb")
 {
-    extra.insert(extra.begin(),
-                 {"PATH=" + std::filesystem::path(pause_program()).parent_path().string() + ":/usr/bin:/bin",
-                  "LC_ALL=C"});
-    if (!term.empty()) {
-        extra.push_back("TERM=" + term);
-    }
-    return extra;
+    return stand_in_environment(pause_program(), term);
 }
 
 // What the pause shows while it waits and once it is done, on a terminal
@@ -145,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"marked_letter",   {"a"},                      0ms, "xterm", true},
     Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true},
-    Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 400ms, "xterm", true},
+    Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 30ms, "xterm", true},
     Key{"output_stopped",  {"\x13", "x", "\x11"}, 200ms, "xterm", true},
     Key{"marked_paste_with_ctrl_c", {"\x1b[200~echo A\x03" "ech", "o LEAK\r\x1b[201~"}, 400ms, "xterm", true}),
     case_name);
@@ -231,6 +227,7 @@ TEST_P(Interrupted, PauseLeavesTheTerminalAsItWasAndDiesByTheSignal)
     EXPECT_EQ(ending.signal, GetParam().dies_by);
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(process::visible(terminal.shown()), process::visible(ended_shown(GetParam().marked)));
+    EXPECT_EQ(terminal.unread_input(), 0) << "what came with a signal key is dropped with it";
 }
 
 // clang-format off
@@ -238,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"ctrl_c",    "\x03", 0,         SIGINT},
     Interruption{"ctrl_bs",   "\x1c", 0,         SIGQUIT},
     Interruption{"ctrl_c_marked", "\x03", 0,     SIGINT,  "xterm", true},
+    Interruption{"ctrl_c_then_paste", "\x03" + std::string(3000, 'p'), 0, SIGINT},
     Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
     Interruption{"sigint",    "",     SIGINT,    SIGINT},
     Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
@@ -265,17 +263,224 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     case_name);
 // clang-format on
 
-TEST(Terminal, ProgramEndsWithZeroWhenThePauseIsInterrupted)
+class ProgramInterrupted : public testing::TestWithParam<Interruption> {};
+
+// While the pause runs, the program ignores the interrupt and quit keys, as
+// system() does, and the pause meets them as the caller gave them.
+TEST_P(ProgramInterrupted, EndsWithZero)
 {
     Terminal terminal;
     termios const before = terminal.settings();
     pid_t const pid = terminal.start({parite()}, environment());
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
 
-    terminal.type("\x03");
-    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    terminal.type(GetParam().typed);
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.exit_status, 0) << "ended by signal " << ending.signal;
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run())) << "the line left open";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, ProgramInterrupted, testing::Values(
+    Interruption{"ctrl_c",  "\x03", 0, 0},
+    Interruption{"ctrl_bs", "\x1c", 0, 0}),
+    case_name);
+// clang-format on
+
+// A start mark that stops coming (Alt-[ sends Escape and "[") is a key: it
+// ends the wait after the settle time, and a signal key after it acts.
+TEST(Terminal, StartMarkThatStopsComingIsAKey)
+{
+    struct Case {
+        char const* name;
+        std::vector<std::string> chunks;
+        int dies_by;
+    };
+    Case const cases[] = {{"alt_bracket", {"\x1b["}, 0},
+                          {"alt_bracket_then_ctrl_c", {"\x1b[", "\x03"}, SIGINT}};
+    for (Case const& each : cases) {
+        SCOPED_TRACE(each.name);
+        Terminal terminal;
+        termios const before = terminal.settings();
+        pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        terminal.show_until(waiting_shown(true));
+        for (auto const& chunk : each.chunks) {
+            terminal.type(chunk);
+            std::this_thread::sleep_for(20ms);
+        }
+        auto const ending = process::wait(pid, 3s); // well short of a paste's 5 s
+        EXPECT_FALSE(ending.timed_out) << "held as if a paste had begun";
+        EXPECT_EQ(ending.signal, each.dies_by);
+        EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+        EXPECT_EQ(terminal.unread_input(), 0);
+    }
+}
+
+// As the only one of an orphaned group (a session leader, as under xterm
+// -e), SIGTSTP cannot stop the pause: the kernel discards the stop, and the
+// wait goes on in key mode.
+TEST(Terminal, PauseThatCannotStopWaitsOnInKeyMode)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid = terminal.start({pause_program()}, environment());
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    termios const key_mode = terminal.settings();
+    EXPECT_EQ(key_mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U) << settings_text(key_mode);
+
+    kill(pid, SIGTSTP);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(process::still_running(pid));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait went on in line mode";
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
+
+// Output held by Ctrl-S on a terminal left non-blocking: nothing written is
+// lost, and the wait goes on once Ctrl-Q lets it out.
+TEST(Terminal, OutputHeldByCtrlSIsNotLost)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    int const flags = terminal.file_status_flags() | O_NONBLOCK;
+    terminal.set_file_status_flags(flags);
+    terminal.type("\x13");
+    pid_t const pid = terminal.start({parite()}, environment("xterm"));
+    std::this_thread::sleep_for(300ms);
+    terminal.type("\x11");
+    terminal.show_until(prompt);
+    terminal.type("7\r\x13"); // the verdict, the message and the marks held
+    std::this_thread::sleep_for(300ms);
+    terminal.type("\x11");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(true));
+    terminal.type("a");
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run(true)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
+}
+
+// The same for the pause alone: its message and its marks wait for Ctrl-Q.
+TEST(Terminal, PauseOutputHeldByCtrlSIsNotLost)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    int const flags = terminal.file_status_flags() | O_NONBLOCK;
+    terminal.set_file_status_flags(flags);
+    terminal.type("\x13");
+    pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+    std::this_thread::sleep_for(300ms);
+    terminal.type("\x11");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(true));
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(ended_shown(true)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
+}
+
+// With its output elsewhere and the terminal's held by Ctrl-S, the pause
+// asking for paste marks is in a write that cannot end: SIGTERM still ends
+// it at once.
+TEST(Terminal, SigtermEndsAPauseWhoseMarksAreHeld)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    terminal.type("\x13");
+    pid_t const pid =
+        terminal.start({"/bin/sh", "-c", "exec \"$0\" >/dev/null", pause_program()}, environment("xterm"));
+    std::this_thread::sleep_for(300ms);
+    kill(pid, SIGTERM);
+    auto const ending = process::wait(pid, 3s);
+    terminal.type("\x11");
+    EXPECT_EQ(ending.signal, SIGTERM) << (ending.timed_out ? "still there after SIGTERM" : "");
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
+
+// A number typed slowly on a terminal without line editing, left as an
+// earlier program may leave it: the program waits for the whole number.
+struct SlowNumber {
+    char const* name;
+    cc_t min;
+    cc_t time;
+    bool non_blocking;
+    std::vector<std::string> typed; // a pause between
+    std::string echoed;
+    std::string verdict;
+};
+
+void PrintTo(SlowNumber const& number, std::ostream* os)
+{
+    *os << number.name;
+}
+
+class TypedSlowly : public testing::TestWithParam<SlowNumber> {};
+
+TEST_P(TypedSlowly, ReadsTheWholeNumber)
+{
+    Terminal terminal;
+    termios before = terminal.settings();
+    before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    before.c_cc[VMIN] = GetParam().min;
+    before.c_cc[VTIME] = GetParam().time;
+    terminal.set_settings(before);
+    int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
+    terminal.set_file_status_flags(flags);
+    pid_t const pid = terminal.start({parite()}, environment());
+    terminal.show_until(prompt);
+
+    std::string typed;
+    for (auto const& chunk : GetParam().typed) {
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(process::visible(terminal.shown()), process::visible(prompt + typed))
+            << "a verdict too soon";
+        terminal.type(chunk);
+        typed += chunk;
+    }
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(false));
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(
+        process::visible(terminal.shown()),
+        process::visible(prompt + GetParam().echoed + GetParam().verdict + "\r\n\r\n" + ended_shown(false)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
+    EXPECT_EQ(terminal.unread_input(), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, TypedSlowly, testing::Values(
+    SlowNumber{"non_blocking",               1, 0, true,  {"1", "0\r"}, "10\r\n", even},
+    SlowNumber{"min_0_time_0",               0, 0, false, {"1", "0\r"}, "10\r\n", even},
+    SlowNumber{"min_0_time_0_non_blocking",  0, 0, true,  {"1", "0\r"}, "10\r\n", even},
+    SlowNumber{"min_0_time_1",               0, 1, false, {"1", "7\r"}, "17\r\n", odd}),
+    case_name);
+// clang-format on
+
+// A terminal without line editing that hangs up while the program waits for
+// the number: its reads of 0 are then the end, not "nothing yet".
+TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
+{
+    Terminal terminal;
+    termios settings = terminal.settings();
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    terminal.set_settings(settings);
+    pid_t const pid = terminal.start({"/bin/sh", "-c", "trap '' HUP; exec \"$0\"", parite()}, environment());
+    terminal.show_until(prompt);
+    std::this_thread::sleep_for(100ms);
+    terminal.hang_up();
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "still waiting for a number from a terminal gone";
+    EXPECT_EQ(ending.exit_status, 0);
 }
 
 // A terminal an earlier program left non-blocking: the pause still waits, and
@@ -305,6 +510,8 @@ struct Caller {
     std::string at_wait;       // typed at the wait
     bool output_shown;         // the program's output reaches the terminal
     bool at_wait_ends = false; // at_wait ends the wait; else it must not
+    bool pause_status = false; // the stand-in's own exit status is checked
+    bool marked = false;       // TERM names a terminal that marks pastes
 };
 
 void PrintTo(Caller const& caller, std::ostream* os)
@@ -328,7 +535,23 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     terminal.set_file_status_flags(flags);
     std::string const scratch =
         testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_" + GetParam().name;
-    pid_t const pid = terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch}, environment());
+    // The program ignores the pause's status: a pause of the scratch folder
+    // runs the stand-in and notes it.
+    std::filesystem::create_directory(scratch);
+    std::string const status_file = scratch + "/status";
+    auto run_environment = environment(GetParam().marked ? "xterm" : "dumb");
+    if (GetParam().pause_status) {
+        std::ofstream wrapper(scratch + "/pause");
+        // A soft file size limit the row may set is lifted for the note.
+        wrapper << "#!/bin/sh\n\"$STAND_IN\"\nstatus=$?\nulimit -S -f unlimited\necho $status >\"$STATUS\"\n";
+        wrapper.close();
+        std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
+        run_environment.front() = "PATH=" + scratch + ":/usr/bin:/bin";
+        run_environment.push_back("STAND_IN=" + pause_program());
+        run_environment.push_back("STATUS=" + status_file);
+    }
+    pid_t const pid =
+        terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch + "/file"}, run_environment);
 
     std::string const asked = GetParam().output_shown ? prompt : "";
     terminal.show_until(asked);
@@ -344,10 +567,15 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
         terminal.type("a");
     }
     auto const ending = process::wait(pid, 5s);
-    std::filesystem::remove(scratch);
+    if (GetParam().pause_status) {
+        std::ifstream status(status_file);
+        std::string const noted{std::istreambuf_iterator<char>(status), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(noted, "0\n") << "the stand-in's own status";
+    }
+    std::filesystem::remove_all(scratch);
     EXPECT_EQ(ending.exit_status, 0);
     EXPECT_EQ(process::visible(terminal.shown()),
-              process::visible(GetParam().output_shown ? whole_run() : "7\r\n"));
+              process::visible(GetParam().output_shown ? whole_run(GetParam().marked) : "7\r\n"));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(terminal.file_status_flags(), flags);
     EXPECT_EQ(terminal.unread_input(), 0);
@@ -360,9 +588,10 @@ INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     Caller{"no_controlling_terminal_ctrl_c",  "exec setsid -w \"$0\"",    false, "\x03",     true, true},
     Caller{"no_controlling_terminal_ctrl_bs", "exec setsid -w \"$0\"",    false, "\x1c",     true, true},
     Caller{"no_controlling_terminal_ctrl_z",  "exec setsid -w \"$0\"",    false, "\x1a",     true},
-    Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false},
-    Caller{"file_at_size_limit",      "ulimit -f 0; exec \"$0\" >\"$1\"",  false, "",         false},
-    Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true}),
+    Caller{"pipe_without_reader",     "\"$0\" | true",                    false, "",         false, false, true},
+    Caller{"file_at_size_limit",      "ulimit -S -f 0; exec \"$0\" >\"$1\"", false, "",       false, false, true},
+    Caller{"int_and_quit_ignored",    "trap '' INT QUIT; exec \"$0\"",    false, "\x03\x1c", true},
+    Caller{"int_and_quit_ignored_marked", "trap '' INT QUIT; exec \"$0\"", false, "\x03\x1c", true, false, false, true}),
     case_name);
 // clang-format on
 
@@ -384,90 +613,58 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
-process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
-
-// An interactive shell at the terminal, with job control: bash keeps a mode
-// of its own for line editing while it waits at its prompt, dash none.
-class Shell {
-  public:
-    static constexpr char const* ready = "PROMPT$ ";
-    // The program's path reaches the shell in a variable, never as text it parses.
-    static inline std::string const start_parite = "\"$PARITE\"";
-
-    explicit Shell(Terminal& terminal, process::Command const& shell = bash) : terminal_(terminal)
-    {
-        pid_ =
-            terminal.start(shell, environment("dumb", {"PS1=" + std::string(ready), "PARITE=" + parite()}));
-        terminal.show_until(ready);
-    }
-    ~Shell()
-    {
-        terminal_.type("exit\r");
-        process::wait(pid_, 5s);
-    }
-    Shell(Shell const&) = delete;
-    Shell& operator=(Shell const&) = delete;
-
-    // Types a command line and returns what the terminal shows until the next prompt.
-    std::string run(std::string const& line)
-    {
-        std::size_t const mark = terminal_.shown().size();
-        terminal_.type(line + "\r");
-        terminal_.show_until(ready, std::chrono::seconds(5), mark); // the next prompt, not the last
-        return terminal_.shown().substr(mark);
-    }
-
-    // The terminal's settings while the shell waits at its prompt.
-    std::string settings_at_prompt()
-    {
-        terminal_.show_until(ready);
-        std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
-        return settings_text(terminal_.settings());
-    }
-
-    // What stty -g says: the settings the shell gives the commands it runs.
-    std::string stty()
-    {
-        std::string const shown = run("echo \"<$(stty -g)>\"");
-        std::size_t const from = shown.rfind('<');
-        std::size_t const to = shown.rfind('>');
-        return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
-    }
-
-  private:
-    Terminal& terminal_;
-    pid_t pid_;
-};
-
-// A shell with job control, and how it shows the job that fg resumes.
-struct JobShell {
-    char const* name;
-    process::Command command;
-    char const* resumed;
-};
-
-void PrintTo(JobShell const& shell, std::ostream* os)
+// An interactive shell at the terminal, as the tests start it.
+Shell start_shell(Terminal& terminal, process::Command const& command = bash)
 {
-    *os << shell.name;
+    return Shell(terminal, command, parite(), environment());
 }
 
-class JobControl : public testing::TestWithParam<JobShell> {};
+// How the job is stopped in a shell with job control, and how that shell
+// shows the job that fg resumes.
+struct JobStop {
+    char const* name;
+    process::Command shell;
+    char const* resumed;
+    int sent = 0;                  // sent to the job's group; else Ctrl-Z typed
+    char const* meanwhile = "";    // a command run while the job is stopped
+    bool mode_back_at_once = true; // no stop we can see leaves dash key mode
+};
 
-// Ctrl-Z during the pause and then fg, in a shell with job control: while the
-// job is stopped and after it ends the terminal is as the shell keeps it, and
-// after fg one key, unseen, still ends the wait.
+void PrintTo(JobStop const& stop, std::ostream* os)
+{
+    *os << stop.name;
+}
+
+class JobControl : public testing::TestWithParam<JobStop> {};
+
+// The job stopped during the pause and then fg: while it is stopped and after
+// it ends the terminal is as the shell keeps it (with what was changed
+// meanwhile), and after fg one key, unseen, still ends the wait.
 TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
-    Shell shell(terminal, GetParam().command);
-    std::string const own = shell.stty();
-    std::string const at_prompt = shell.settings_at_prompt();
+    Shell shell = start_shell(terminal, GetParam().shell);
+    std::string own = shell.stty();
+    std::string at_prompt = shell.settings_at_prompt();
 
     terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
-    terminal.type("\x1a");
-    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
-    EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
+    std::size_t const stopped_at = terminal.shown().size();
+    if (GetParam().sent != 0) {
+        kill(-terminal.foreground_group(), GetParam().sent);
+    } else {
+        terminal.type("\x1a");
+    }
+    terminal.show_until(Shell::ready, 5s, stopped_at);
+    if (GetParam().mode_back_at_once) {
+        EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
+        EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
+    }
+    if (*GetParam().meanwhile != '\0') {
+        shell.run(GetParam().meanwhile);
+        own = shell.stty();
+        at_prompt = shell.settings_at_prompt();
+    }
 
     terminal.type("fg\r");
     terminal.show_until(GetParam().resumed);
@@ -484,11 +681,65 @@ TEST_P(JobControl, PauseStopsAndContinues)
 }
 
 // With dash, which has no line editing, the shell takes the terminal back the
-// moment the job stops: the pause must have put it back before.
+// moment the job stops: the pause must have put it back before, or put it
+// back from the background. SIGSTOP cannot be caught: under dash the
+// terminal keeps key mode until fg.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
-    JobShell{"bash", bash,                 "\"$PARITE\"\r\n"},
-    JobShell{"dash", {"/bin/dash", "-i"},  "\"${PARITE}\"\r\n"}),
+    JobStop{"bash",            bash, "\"$PARITE\"\r\n"},
+    JobStop{"dash",            dash, "\"${PARITE}\"\r\n"},
+    JobStop{"bash_sigtstp",    bash, "\"$PARITE\"\r\n",   SIGTSTP},
+    JobStop{"dash_sigtstp",    dash, "\"${PARITE}\"\r\n", SIGTSTP},
+    JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
+    JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
+    JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
+    JobStop{"dash_stty_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "stty -ixon intr ^K"}),
+    case_name);
+// clang-format on
+
+class Backgrounded : public testing::TestWithParam<JobStop> {};
+
+// Stopped by SIGSTOP, then `bg` (after the row's command, run first): in the
+// background the pause gives the shell
+// its terminal back as it was where dash left it in key mode, and leaves it
+// alone where bash has put its own; SIGTERM then ends it with the terminal
+// as the shell keeps it.
+TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
+{
+    Terminal terminal;
+    Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().meanwhile != '\0') {
+        shell.run(GetParam().meanwhile);
+    }
+    std::string const own = shell.stty();
+    std::string const at_prompt = shell.settings_at_prompt();
+
+    terminal.type(Shell::start_parite + "\r");
+    ASSERT_TRUE(
+        reach_the_pause(terminal, std::string(GetParam().meanwhile).find("xterm") != std::string::npos))
+        << process::visible(terminal.shown());
+    pid_t const job = terminal.foreground_group();
+    std::size_t const stopped_at = terminal.shown().size();
+    kill(-job, SIGSTOP);
+    terminal.show_until(Shell::ready, 5s, stopped_at);
+    // Nothing typed while the job is in the background: the pause would
+    // read it and stop (SIGTTIN). Under marks, the pause takes them back
+    // after the prompt, and the run may wait out its limit.
+    shell.run("bg");
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
+
+    kill(-job, SIGTERM);
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal once the job has ended";
+    EXPECT_EQ(shell.stty(), own);
+    EXPECT_EQ(running_in_group(job), 0) << "processes of the job left";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, Backgrounded, testing::Values(
+    JobStop{"bash", bash, ""},
+    JobStop{"dash", dash, ""},
+    // Taking the marks back from the background, under TOSTOP, must not stop it.
+    JobStop{"dash_marked_tostop", dash, "", 0, "TERM=xterm; stty tostop"}),
     case_name);
 // clang-format on
 
@@ -497,7 +748,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
 TEST(Terminal, PauseInTheBackgroundEndsOnSigtermUnderTostop)
 {
     Terminal terminal;
-    Shell shell(terminal);
+    Shell shell = start_shell(terminal);
     std::string const own = shell.stty();
 
     // Short lines, for readline not to scroll them and redraw the prompt, and
@@ -546,6 +797,35 @@ TEST_P(AwayFromTerminal, PauseTakesAtMostOneByte)
     std::size_t const length = std::fread(shown, 1, sizeof shown - 1, out);
     EXPECT_EQ(process::visible({shown, length}), process::visible(pause_message + "\n"));
     std::fclose(in);
+    std::fclose(out);
+}
+
+// A pipe left non-blocking whose writer is slow: the program waits for the
+// whole number, and the pause for its byte.
+TEST(Pause, ProgramWaitsOnANonBlockingPipe)
+{
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0) << "test setup: pipe";
+    ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0) << "test setup: fcntl";
+    FILE* out = std::tmpfile();
+    ASSERT_TRUE(out != nullptr) << "test setup: tmpfile";
+    pid_t const pid = process::start({parite()}, environment(), input[0], fileno(out), fileno(out));
+    close(input[0]);
+    // A program gone early fails the write, not the test program.
+    auto* const before = std::signal(SIGPIPE, SIG_IGN);
+    for (std::string_view const chunk : {"1", "7", "\n", "x"}) {
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(write(input[1], chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    }
+    std::signal(SIGPIPE, before);
+    auto const ending = process::wait(pid, 5s);
+    close(input[1]);
+    EXPECT_EQ(ending.exit_status, 0);
+    std::rewind(out);
+    char shown[256] = {};
+    std::size_t const length = std::fread(shown, 1, sizeof shown - 1, out);
+    EXPECT_EQ(process::visible({shown, length}),
+              process::visible(prompt + odd + "\n\n" + pause_message + "\n"));
     std::fclose(out);
 }
 
