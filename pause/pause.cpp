@@ -68,10 +68,16 @@ constexpr char marking_off[] = "\x1b[?2004l";
 constexpr char paste_start[] = "\x1b[200~";
 constexpr char paste_end[] = "\x1b[201~";
 
+// Set once a signal is ending us: the handler holds every other signal off,
+// so a write that output held by Ctrl-S could keep for ever must not wait.
+volatile std::sig_atomic_t ending = 0;
+
 // Writes all of it, waiting in poll() where a blocking write would wait, so
 // that a descriptor an earlier program left non-blocking loses nothing and
 // keeps its flags. Our writes ignore SIGPIPE and SIGXFSZ: a reader gone or a
-// file at its size limit loses the text, not the wait. [handlers]
+// file at its size limit loses the text, not the wait. Once we are ending,
+// what cannot be written within the settle time is lost, not the end.
+// [handlers]
 void say(int descriptor, char const* text, std::size_t size)
 {
     struct sigaction ignore = {};
@@ -81,6 +87,10 @@ void say(int descriptor, char const* text, std::size_t size)
     sigaction(SIGPIPE, &ignore, &pipe_before);
     sigaction(SIGXFSZ, &ignore, &size_before);
     while (size > 0) {
+        pollfd writable{descriptor, POLLOUT, 0};
+        if (ending != 0 && poll(&writable, 1, settle_ms) != 1) {
+            break;
+        }
         ssize_t const written = write(descriptor, text, size);
         if (written >= 0) {
             text += written;
@@ -337,6 +347,7 @@ void resume_wait()
 
 void on_ending_signal(int signal_number)
 {
+    ending = 1;
     leave_key_mode(Unread::kept);
     // From the background, under TOSTOP, the write would stop us here with
     // our signals held.

@@ -386,15 +386,33 @@ TEST(Terminal, PauseOutputHeldByCtrlSIsNotLost)
 }
 
 // With its output elsewhere and the terminal's held by Ctrl-S, the pause
-// asking for paste marks is in a write that cannot end: SIGTERM still ends
-// it at once.
-TEST(Terminal, SigtermEndsAPauseWhoseMarksAreHeld)
+// asking for paste marks, or taking them back as SIGTERM ends it, is in a
+// write that cannot end: SIGTERM still ends it at once.
+struct HeldOutput {
+    char const* name;
+    bool held_once_waiting; // Ctrl-S typed once key mode is in place, else before the start
+};
+
+void PrintTo(HeldOutput const& held, std::ostream* os)
+{
+    *os << held.name;
+}
+
+class Held : public testing::TestWithParam<HeldOutput> {};
+
+TEST_P(Held, SigtermEndsAPauseWhoseMarksAreHeld)
 {
     Terminal terminal;
     termios const before = terminal.settings();
-    terminal.type("\x13");
+    if (!GetParam().held_once_waiting) {
+        terminal.type("\x13");
+    }
     pid_t const pid =
         terminal.start({"/bin/sh", "-c", "exec \"$0\" >/dev/null", pause_program()}, environment("xterm"));
+    if (GetParam().held_once_waiting) {
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        terminal.type("\x13");
+    }
     std::this_thread::sleep_for(300ms);
     kill(pid, SIGTERM);
     auto const ending = process::wait(pid, 3s);
@@ -402,6 +420,11 @@ TEST(Terminal, SigtermEndsAPauseWhoseMarksAreHeld)
     EXPECT_EQ(ending.signal, SIGTERM) << (ending.timed_out ? "still there after SIGTERM" : "");
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Held,
+                         testing::Values(HeldOutput{"before_it_starts", false},
+                                         HeldOutput{"once_it_waits", true}),
+                         case_name);
 
 // A number typed slowly on a terminal without line editing, left as an
 // earlier program may leave it: the program waits for the whole number.
