@@ -191,6 +191,13 @@ std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed
                    event.kind.name;
         }
         if (event.kind.stops) {
+            // At the prompt, the job stopped: the shell's terminal as it was.
+            // Not after SIGSTOP, which nothing in the job can act on: dash
+            // then keeps the job's mode at its prompt until `fg`.
+            if (std::string const now = shell.stty(); event.kind.kind != Kind::sigstop && now != own) {
+                return std::string("stty -g at the prompt after ") + event.kind.name + " is " +
+                       process::visible(now) + ", was " + process::visible(own);
+            }
             mark = terminal.shown_now().size();
             terminal.type("fg\r");
             terminal.show_until(resumed, 5s, mark);
@@ -223,8 +230,9 @@ std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed
 }
 
 // Each run checks: the prompt back within a second of the job stopping or
-// ending, the terminal as before the run (stty -g), nothing typed left for
-// the shell, no process of the job left.
+// ending, the terminal as before the run (stty -g) at the prompt after each
+// stop and at the end, nothing typed left for the shell, no process of the
+// job left.
 TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
 {
     std::uint64_t const seed = first_seed();
