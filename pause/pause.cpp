@@ -16,7 +16,7 @@
 //
 // | event                  | key mode in place             | in the background             |
 // |------------------------|-------------------------------|-------------------------------|
-// | a key                  | ends the wait: mode back, all | (a read stops us: SIGTTIN)    |
+// | a key                  | ends the wait: mode back, all | left unread, for the shell    |
 // |                        | of its bytes taken            |                               |
 // | a signal key           | mode back, input dropped, the | the shell's to act on         |
 // |                        | signal raised in our group    |                               |
@@ -31,7 +31,11 @@
 // | background             | still has it; waits on        |                               |
 // | SIGCONT in the         | (still in place: nothing)     | key mode, from the terminal's |
 // | foreground             |                               | mode at that moment           |
+// | the foreground back,   | -                             | the same, within the settle   |
+// | unannounced (bash fg)  |                               | time                          |
 //
+// An ending signal's own writes wait at most the settle time: output held
+// by Ctrl-S cannot hold the end.
 // Inside a marked paste a signal key's byte is text.
 //
 // In every state a signal ignored at entry stays ignored, as the caller
@@ -506,6 +510,18 @@ void act_on_signal_key(int signal_number)
     enter_key_mode();
 }
 
+// bash's `fg` of a job running in the background sends no SIGCONT, so the
+// foreground can come back unannounced. Until it does, nothing is read (the
+// input is the shell's, and the read would stop us), and we look again
+// after each settle time; then key mode goes in place.
+void wait_for_the_foreground()
+{
+    while (!terminal_is_ours(STDIN_FILENO)) {
+        poll(nullptr, 0, settle_ms);
+    }
+    enter_key_mode();
+}
+
 // A key such as an arrow sends several bytes and a paste many: take them as
 // long as they keep coming, so that none is left for the shell. Bytes that
 // hold a signal key are no key press: the key acts, they are dropped with
@@ -517,6 +533,9 @@ void take_key_press()
     PasteMarks marks;
     int limit = no_limit;
     for (;;) {
+        if (limit == no_limit) {
+            wait_for_the_foreground();
+        }
         ssize_t const taken = take_input(bytes, sizeof bytes, limit);
         if (taken <= 0) {
             return;

@@ -122,7 +122,10 @@ std::string screen_text(std::string_view output)
     return text;
 }
 
-int running_in_group(pid_t group)
+namespace {
+
+// The processes of a group, but zombies, whose state passes `wanted`.
+template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
 {
     int count = 0;
     for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
@@ -136,11 +139,23 @@ int running_in_group(pid_t group)
         char state = 0;
         pid_t parent = 0;
         pid_t member_of = 0;
-        if (fields >> state >> parent >> member_of && member_of == group && state != 'Z') {
+        if (fields >> state >> parent >> member_of && member_of == group && state != 'Z' && wanted(state)) {
             ++count;
         }
     }
     return count;
+}
+
+} // namespace
+
+int running_in_group(pid_t group)
+{
+    return count_in_group(group, [](char) { return true; });
+}
+
+int stopped_in_group(pid_t group)
+{
+    return count_in_group(group, [](char state) { return state == 'T'; });
 }
 
 Terminal::Terminal()

@@ -21,6 +21,9 @@ std::string screen_text(std::string_view output);
 // that does not collect them do not count).
 int running_in_group(pid_t group);
 
+// How many of them are stopped.
+int stopped_in_group(pid_t group);
+
 // The terminal's far side stays open with the test, so that its settings and
 // its unread input can still be seen after the program has gone.
 class Terminal {

@@ -266,9 +266,13 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
 class ProgramInterrupted : public testing::TestWithParam<Interruption> {};
 
 // While the pause runs, the program ignores the interrupt and quit keys, as
-// system() does, and the pause meets them as the caller gave them.
+// system() does, and the pause meets them as the caller gave them: it dies
+// by the row's signal, the program ends with 0.
 TEST_P(ProgramInterrupted, EndsWithZero)
 {
+    if (char const* why = emulator_alters(GetParam().dies_by)) {
+        GTEST_SKIP() << "not run under " << process::emulator << ": " << why;
+    }
     Terminal terminal;
     termios const before = terminal.settings();
     pid_t const pid = terminal.start({parite()}, environment());
@@ -283,8 +287,8 @@ TEST_P(ProgramInterrupted, EndsWithZero)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, ProgramInterrupted, testing::Values(
-    Interruption{"ctrl_c",  "\x03", 0, 0},
-    Interruption{"ctrl_bs", "\x1c", 0, 0}),
+    Interruption{"ctrl_c",  "\x03", 0, SIGINT},
+    Interruption{"ctrl_bs", "\x1c", 0, SIGQUIT}),
     case_name);
 // clang-format on
 
@@ -672,9 +676,10 @@ TEST_P(JobControl, PauseStopsAndContinues)
 
     terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    pid_t const job = terminal.foreground_group();
     std::size_t const stopped_at = terminal.shown().size();
     if (GetParam().sent != 0) {
-        kill(-terminal.foreground_group(), GetParam().sent);
+        kill(-job, GetParam().sent);
     } else {
         terminal.type("\x1a");
     }
@@ -687,6 +692,11 @@ TEST_P(JobControl, PauseStopsAndContinues)
         shell.run(GetParam().meanwhile);
         own = shell.stty();
         at_prompt = shell.settings_at_prompt();
+    }
+    // Continued in the background (bg), the pause leaves what is typed to
+    // the shell: reading it would stop the job again (SIGTTIN).
+    if (std::string(GetParam().meanwhile) == "bg") {
+        EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
     }
 
     terminal.type("fg\r");
@@ -716,7 +726,10 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
     JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
     JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
-    JobStop{"dash_stty_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "stty -ixon intr ^K"}),
+    JobStop{"dash_stty_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "stty -ixon intr ^K"},
+    // bash's fg of a job running in the background sends no SIGCONT.
+    JobStop{"bash_bg_meanwhile", bash, "\"$PARITE\"\r\n",   0, "bg"},
+    JobStop{"dash_bg_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "bg"}),
     case_name);
 // clang-format on
 
