@@ -344,50 +344,50 @@ TEST(Terminal, PauseThatCannotStopWaitsOnInKeyMode)
 }
 
 // Output held by Ctrl-S on a terminal left non-blocking: nothing written is
-// lost, and the wait goes on once Ctrl-Q lets it out.
-TEST(Terminal, OutputHeldByCtrlSIsNotLost)
+// lost, and the wait goes on once Ctrl-Q lets it out; for the whole dialogue
+// (its verdict, the message and the marks held too) and for the pause alone.
+struct HeldRun {
+    char const* name;
+    bool dialogue; // the program, else the pause alone
+};
+
+void PrintTo(HeldRun const& run, std::ostream* os)
 {
-    Terminal terminal;
-    termios const before = terminal.settings();
-    int const flags = terminal.file_status_flags() | O_NONBLOCK;
-    terminal.set_file_status_flags(flags);
-    terminal.type("\x13");
-    pid_t const pid = terminal.start({parite()}, environment("xterm"));
-    std::this_thread::sleep_for(300ms);
-    terminal.type("\x11");
-    terminal.show_until(prompt);
-    terminal.type("7\r\x13"); // the verdict, the message and the marks held
-    std::this_thread::sleep_for(300ms);
-    terminal.type("\x11");
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    terminal.show_until(waiting_shown(true));
-    terminal.type("a");
-    auto const ending = process::wait(pid, 5s);
-    EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_EQ(process::visible(terminal.shown()), process::visible(whole_run(true)));
-    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
-    EXPECT_EQ(terminal.file_status_flags(), flags);
+    *os << run.name;
 }
 
-// The same for the pause alone: its message and its marks wait for Ctrl-Q.
-TEST(Terminal, PauseOutputHeldByCtrlSIsNotLost)
+class HeldByCtrlS : public testing::TestWithParam<HeldRun> {};
+
+TEST_P(HeldByCtrlS, OutputIsNotLost)
 {
+    bool const dialogue = GetParam().dialogue;
     Terminal terminal;
     termios const before = terminal.settings();
     int const flags = terminal.file_status_flags() | O_NONBLOCK;
     terminal.set_file_status_flags(flags);
     terminal.type("\x13");
-    pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+    pid_t const pid = terminal.start({dialogue ? parite() : pause_program()}, environment("xterm"));
     std::this_thread::sleep_for(300ms);
     terminal.type("\x11");
+    if (dialogue) {
+        terminal.show_until(prompt);
+        terminal.type("7\r\x13"); // the verdict, the message and the marks held
+        std::this_thread::sleep_for(300ms);
+        terminal.type("\x11");
+    }
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     terminal.show_until(waiting_shown(true));
     terminal.type("a");
     EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
-    EXPECT_EQ(process::visible(terminal.shown()), process::visible(ended_shown(true)));
+    EXPECT_EQ(process::visible(terminal.shown()),
+              process::visible(dialogue ? whole_run(true) : ended_shown(true)));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
     EXPECT_EQ(terminal.file_status_flags(), flags);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminal, HeldByCtrlS,
+                         testing::Values(HeldRun{"dialogue", true}, HeldRun{"pause_alone", false}),
+                         case_name);
 
 // With its output elsewhere and the terminal's held by Ctrl-S, the pause
 // asking for paste marks, or taking them back as SIGTERM ends it, is in a
