@@ -2,8 +2,8 @@
 # Run by the 'uninstall' target: removes the files the install's MANIFEST
 # lists, then the folders it made (NEW_FOLDERS), deepest first, each only
 # once it is empty. NEW_FOLDERS starts with the tree installed into; a
-# path outside it was not written by that install, and stays. In sh, since
-# a path may hold what a CMake list cannot.
+# path neither in it nor on the way to it was not written by that install,
+# and stays. In sh, since a path may hold what a CMake list cannot.
 set -u
 LC_ALL=C
 export LC_ALL
@@ -36,7 +36,12 @@ done <"$manifest"
 sed 1d -- "$new_folders" | sort -ru | while IFS= read -r folder; do
     case $folder in
     "$root" | "$root"/*) ;;
-    *) continue ;;
+    *)
+        case $root in
+        "$folder"/*) ;; # made on the way to the tree
+        *) continue ;;
+        esac
+        ;;
     esac
     if rmdir -- "$folder" 2>/dev/null; then
         echo "Removed folder: $folder"

@@ -2,10 +2,10 @@
 # target after each, checking that exactly what was there before is left:
 # into a tree holding a file of the user's own in bin/ and an empty folder
 # of theirs on the way to the manual; twice into one tree; into a relative
-# prefix; with a manifest line outside the tree, whose file stays. A
-# prefix that a line of the manifest or a CMake list cannot carry is
-# refused, and nothing is made there. Takes BUILD and PREFIX, a folder to
-# work in.
+# prefix; into a tree inside a folder the install makes; with a manifest
+# line outside the tree, whose file stays. A prefix that a line of the
+# manifest or a CMake list cannot carry is refused, and nothing is made
+# there. Takes BUILD and PREFIX, a folder to work in.
 function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -50,6 +50,10 @@ expect_left("installed twice" "${PREFIX}/work" "")
 install_into("relative tree")
 uninstall()
 expect_left("relative prefix" "${PREFIX}/work" "")
+
+install_into("${PREFIX}/work/new folder/tree")
+uninstall()
+expect_left("into a new folder" "${PREFIX}/work" "")
 
 set(beside "${PREFIX}/beside the tree")
 file(WRITE "${beside}/own file" "")
