@@ -14,9 +14,12 @@ else()
 endif()
 
 set(faults "")
+# From standard input: given a path, man takes the language from its fr/
+# folder and sets French spacing itself, which the page must do wherever it is.
 foreach(width RANGE 60 120)
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=${width} LC_ALL=C.UTF-8 "${MAN}" -l "${PAGE}"
+        COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=${width} LC_ALL=C.UTF-8 "${MAN}" -l -
+        INPUT_FILE "${PAGE}"
         OUTPUT_VARIABLE shown
         ERROR_VARIABLE errors
         RESULT_VARIABLE result
