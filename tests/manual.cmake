@@ -24,8 +24,11 @@ foreach(width RANGE 60 120)
         ERROR_VARIABLE errors
         RESULT_VARIABLE result
     )
-    if(NOT result EQUAL 0 OR errors)
+    if(NOT result EQUAL 0)
         message(FATAL_ERROR "test setup: man -l ${PAGE} at ${width} columns failed: ${result} ${errors}")
+    endif()
+    if(errors) # the page's own fault, such as a line it cannot set
+        list(APPEND faults "${width} columns: ${errors}")
     endif()
     foreach(text IN LISTS texts)
         string(FIND "${shown}" "${open}${text}${close}" at)
