@@ -14,15 +14,21 @@ else()
 endif()
 
 set(faults "")
+# From standard input: given a path, man takes the language from its fr/
+# folder and sets French spacing itself, which the page must do wherever it is.
 foreach(width RANGE 60 120)
     execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=${width} LC_ALL=C.UTF-8 "${MAN}" -l "${PAGE}"
+        COMMAND "${CMAKE_COMMAND}" -E env MANWIDTH=${width} LC_ALL=C.UTF-8 "${MAN}" -l -
+        INPUT_FILE "${PAGE}"
         OUTPUT_VARIABLE shown
         ERROR_VARIABLE errors
         RESULT_VARIABLE result
     )
-    if(NOT result EQUAL 0 OR errors)
+    if(NOT result EQUAL 0)
         message(FATAL_ERROR "test setup: man -l ${PAGE} at ${width} columns failed: ${result} ${errors}")
+    endif()
+    if(errors) # the page's own fault, such as a line it cannot set
+        list(APPEND faults "${width} columns: ${errors}")
     endif()
     foreach(text IN LISTS texts)
         string(FIND "${shown}" "${open}${text}${close}" at)
