@@ -1,11 +1,12 @@
 # With PARITE_STATIC, the C and C++ runtimes go into the executable itself: on
 # Windows no libstdc++, libgcc or VC++ runtime DLL is needed, on Linux no
 # shared library. The linker then drops the library code the program never
-# calls, which it can only do section by section. An ELF executable is
-# built static-pie, where the toolchain can, with the protections Debian's
-# hardening gives its dynamic one: loaded at a random address, stack
-# protector and clash protection, control-flow protection, fortified
-# library calls (they need an optimized build), read-only relocations.
+# calls, which it can only do section by section. An ELF executable has
+# the protections Debian's hardening gives its dynamic one: stack protector
+# and clash protection, control-flow protection, fortified library calls
+# (they need an optimized build) and, built static-pie where the toolchain
+# can (Debian's armhf C library cannot), loaded at a random address with
+# read-only relocations.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -31,10 +32,10 @@ endif()
 
 function(parite_link_statically target)
     if(PARITE_STATIC AND parite_cxx_abi STREQUAL "gnu")
-        target_compile_options("${target}" PRIVATE -ffunction-sections -fdata-sections)
+        target_compile_options("${target}" PRIVATE -ffunction-sections -fdata-sections ${parite_hardening})
         target_link_options("${target}" PRIVATE -Wl,--gc-sections)
         if(parite_static_pie)
-            target_compile_options("${target}" PRIVATE -fPIE ${parite_hardening})
+            target_compile_options("${target}" PRIVATE -fPIE)
             target_link_options("${target}" PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)
         else()
             target_link_options("${target}" PRIVATE -static)
