@@ -5,8 +5,8 @@
 # the protections Debian's hardening gives its dynamic one: stack
 # protector and clash protection, control-flow protection where the
 # target has it, fortified library calls (they need an optimized build)
-# and, built static-pie where the toolchain can, loaded at a random
-# address with read-only relocations.
+# and, built static-pie where the toolchain can (Debian's armhf C library
+# cannot), loaded at a random address with read-only relocations.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
@@ -32,9 +32,8 @@ endif()
 
 function(parite_link_statically target)
     if(PARITE_STATIC AND parite_cxx_abi STREQUAL "gnu")
-        target_compile_options("${target}" PRIVATE -ffunction-sections -fdata-sections)
+        target_compile_options("${target}" PRIVATE -ffunction-sections -fdata-sections ${parite_hardening})
         target_link_options("${target}" PRIVATE -Wl,--gc-sections)
-        target_compile_options("${target}" PRIVATE ${parite_hardening})
         if(parite_static_pie)
             target_compile_options("${target}" PRIVATE -fPIE)
             target_link_options("${target}" PRIVATE -static-pie -Wl,-z,relro -Wl,-z,now)

@@ -3,7 +3,7 @@
 # at its executables, which binfmt_misc hands to qemu-user: the launcher's
 # exec and the program's system("pause") run them as any other. Sets
 # tested_build, tested_parite, tested_pause, tested_platform,
-# tested_machine, tested_static_pie and emulator;
+# tested_machine, tested_static_pie, tested_objdump and emulator;
 # where the target cannot be built or run here, tested_build stays empty and
 # a test says why the target's tests are skipped.
 include("${PROJECT_SOURCE_DIR}/cmake/debian-target.cmake")
@@ -81,6 +81,8 @@ set(tested_parite "${tested_build}/libexec/parite/parite")
 set(tested_pause "${tested_build}/libexec/parite/pause")
 parite_platform(${parite_target_GNU_CPU} ${parite_target_ARCH} tested_platform)
 set(emulator qemu-${parite_target_GNU_CPU})
+find_program(PARITE_TARGET_OBJDUMP ${triple}-objdump REQUIRED) # binutils-${triple}, which g++-${triple} brings
+set(tested_objdump "${PARITE_TARGET_OBJDUMP}")
 set(tested_machine EM_AARCH64)
 if(parite_target_GNU_CPU STREQUAL "arm")
     set(tested_machine EM_ARM)
