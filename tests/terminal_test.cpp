@@ -510,13 +510,34 @@ TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
     EXPECT_EQ(ending.exit_status, 0);
 }
 
-// A terminal an earlier program left non-blocking: the pause still waits, and
-// the flags are left as they were.
-TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
+// A terminal as an earlier program left it: non-blocking, or without line
+// editing and with reads that wait for several bytes. The pause still waits
+// for one key, and the flags and mode are left as they were.
+struct LeftTerminal {
+    char const* name;
+    bool non_blocking;
+    cc_t min; // with line editing off; 0 leaves the mode alone
+};
+
+void PrintTo(LeftTerminal const& left, std::ostream* os)
+{
+    *os << left.name;
+}
+
+class LeftBefore : public testing::TestWithParam<LeftTerminal> {};
+
+TEST_P(LeftBefore, PauseWaitsForOneKey)
 {
     Terminal terminal;
-    int const flags = terminal.file_status_flags();
-    terminal.set_file_status_flags(flags | O_NONBLOCK);
+    termios before = terminal.settings();
+    if (GetParam().min != 0) {
+        before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        before.c_cc[VMIN] = GetParam().min;
+        before.c_cc[VTIME] = 0;
+        terminal.set_settings(before);
+    }
+    int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
+    terminal.set_file_status_flags(flags);
     pid_t const pid = terminal.start({pause_program()}, environment());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
@@ -524,10 +545,19 @@ TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
 
     terminal.type("a");
     auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_EQ(terminal.file_status_flags(), flags | O_NONBLOCK);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
     EXPECT_EQ(terminal.unread_input(), 0);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, LeftBefore, testing::Values(
+    LeftTerminal{"non_blocking", true,  0},
+    LeftTerminal{"min_5",        false, 5}),
+    case_name);
+// clang-format on
 
 // How a caller may start the program at the terminal.
 struct Caller {
