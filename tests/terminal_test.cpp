@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true},
     Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 30ms, "xterm", true},
+    Key{"escape_then_marked_paste", {"\x1b\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"output_stopped",  {"\x13", "x", "\x11"}, 200ms, "xterm", true},
     Key{"marked_paste_with_ctrl_c", {"\x1b[200~echo A\x03" "ech", "o LEAK\r\x1b[201~"}, 400ms, "xterm", true}),
     case_name);
