@@ -764,6 +764,33 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     case_name);
 // clang-format on
 
+// A caller that ignores SIGTSTP (trap '' TSTP in the shell) keeps Ctrl-Z
+// from stopping the job: the key does nothing, and the wait goes on in key
+// mode until a key ends it.
+TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
+{
+    for (auto const& [name, command] : {std::pair{"bash", bash}, std::pair{"dash", dash}}) {
+        SCOPED_TRACE(name);
+        Terminal terminal;
+        Shell shell = start_shell(terminal, command);
+        shell.run("trap '' TSTP");
+        std::string const own = shell.stty();
+
+        terminal.type(Shell::start_parite + "\r");
+        ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+        termios const key_mode = terminal.settings();
+        terminal.type("\x1a");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait left key mode";
+        std::size_t const mark = terminal.shown().size();
+        terminal.type("q");
+        terminal.show_until(Shell::ready, 5s, mark);
+        EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
+                  process::visible("\r\n" + std::string(Shell::ready)));
+        EXPECT_EQ(shell.stty(), own);
+    }
+}
+
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
 // Stopped by SIGSTOP, then `bg` (after the row's command, run first): in the
