@@ -686,6 +686,7 @@ struct JobStop {
     int sent = 0;                  // sent to the job's group; else Ctrl-Z typed
     char const* meanwhile = "";    // a command run while the job is stopped
     bool mode_back_at_once = true; // no stop we can see leaves dash key mode
+    int stops = 1;                 // each one followed by fg
 };
 
 void PrintTo(JobStop const& stop, std::ostream* os)
@@ -695,9 +696,10 @@ void PrintTo(JobStop const& stop, std::ostream* os)
 
 class JobControl : public testing::TestWithParam<JobStop> {};
 
-// The job stopped during the pause and then fg: while it is stopped and after
-// it ends the terminal is as the shell keeps it (with what was changed
-// meanwhile), and after fg one key, unseen, still ends the wait.
+// The job stopped during the pause and then fg, as many times as the row
+// says: while it is stopped and after it ends the terminal is as the shell
+// keeps it (with what was changed meanwhile), and after fg one key, unseen,
+// still ends the wait.
 TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
@@ -708,31 +710,35 @@ TEST_P(JobControl, PauseStopsAndContinues)
     terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     pid_t const job = terminal.foreground_group();
-    std::size_t const stopped_at = terminal.shown().size();
-    if (GetParam().sent != 0) {
-        kill(-job, GetParam().sent);
-    } else {
-        terminal.type("\x1a");
-    }
-    terminal.show_until(Shell::ready, 5s, stopped_at);
-    if (GetParam().mode_back_at_once) {
-        EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
-        EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
-    }
-    if (*GetParam().meanwhile != '\0') {
-        shell.run(GetParam().meanwhile);
-        own = shell.stty();
-        at_prompt = shell.settings_at_prompt();
-    }
-    // Continued in the background (bg), the pause leaves what is typed to
-    // the shell: reading it would stop the job again (SIGTTIN).
-    if (std::string(GetParam().meanwhile) == "bg") {
-        EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
-    }
+    for (int stop = 1; stop <= GetParam().stops; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        std::size_t const stopped_at = terminal.shown().size();
+        if (GetParam().sent != 0) {
+            kill(-job, GetParam().sent);
+        } else {
+            terminal.type("\x1a");
+        }
+        terminal.show_until(Shell::ready, 5s, stopped_at);
+        if (GetParam().mode_back_at_once) {
+            EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
+            EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
+        }
+        if (*GetParam().meanwhile != '\0') {
+            shell.run(GetParam().meanwhile);
+            own = shell.stty();
+            at_prompt = shell.settings_at_prompt();
+        }
+        // Continued in the background (bg), the pause leaves what is typed to
+        // the shell: reading it would stop the job again (SIGTTIN).
+        if (std::string(GetParam().meanwhile) == "bg") {
+            EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
+        }
 
-    terminal.type("fg\r");
-    terminal.show_until(GetParam().resumed);
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        std::size_t const resumed_at = terminal.shown().size();
+        terminal.type("fg\r");
+        terminal.show_until(GetParam().resumed, 5s, resumed_at);
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    }
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
     terminal.show_until(Shell::ready);
@@ -754,6 +760,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"dash",            dash, "\"${PARITE}\"\r\n"},
     JobStop{"bash_sigtstp",    bash, "\"$PARITE\"\r\n",   SIGTSTP},
     JobStop{"dash_sigtstp",    dash, "\"${PARITE}\"\r\n", SIGTSTP},
+    JobStop{"bash_sigtstp_twice", bash, "\"$PARITE\"\r\n",   SIGTSTP, "", true, 2},
+    JobStop{"dash_sigtstp_twice", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 2},
     JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
     JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
     JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
