@@ -492,6 +492,24 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TypedSlowly, testing::Values(
     case_name);
 // clang-format on
 
+// Ctrl-D at the prompt, with line editing on, is the end of input: the read
+// fails and the program goes on, to the verdict and the pause.
+TEST(Terminal, EndOfInputKeyEndsTheRead)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid = terminal.start({parite()}, environment());
+    terminal.show_until(prompt);
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(false));
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()),
+              process::visible(prompt + even + "\r\n\r\n" + ended_shown(false)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
+
 // A terminal without line editing that hangs up while the program waits for
 // the number: its reads of 0 are then the end, not "nothing yet".
 TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
