@@ -529,13 +529,18 @@ TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
     EXPECT_EQ(ending.exit_status, 0);
 }
 
-// A terminal as an earlier program left it: non-blocking, or without line
-// editing and with reads that wait for several bytes. The pause still waits
-// for one key, and the flags and mode are left as they were.
+// A terminal as an earlier program or stty left it: non-blocking, without
+// line editing and with reads that wait for several bytes, without signal
+// keys, or with one of them undefined. The pause still waits for one key,
+// which the mode left does not take for a signal key, and the flags and mode
+// are left as they were.
 struct LeftTerminal {
     char const* name;
     bool non_blocking;
-    cc_t min; // with line editing off; 0 leaves the mode alone
+    tcflag_t lflag_off = 0;
+    cc_t min = 1;
+    int undefined = -1; // a signal key's index, set to undef
+    std::string key = "a";
 };
 
 void PrintTo(LeftTerminal const& left, std::ostream* os)
@@ -549,12 +554,13 @@ TEST_P(LeftBefore, PauseWaitsForOneKey)
 {
     Terminal terminal;
     termios before = terminal.settings();
-    if (GetParam().min != 0) {
-        before.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-        before.c_cc[VMIN] = GetParam().min;
-        before.c_cc[VTIME] = 0;
-        terminal.set_settings(before);
+    before.c_lflag &= ~GetParam().lflag_off;
+    before.c_cc[VMIN] = GetParam().min;
+    before.c_cc[VTIME] = 0;
+    if (GetParam().undefined >= 0) {
+        before.c_cc[GetParam().undefined] = _POSIX_VDISABLE;
     }
+    terminal.set_settings(before);
     int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
     terminal.set_file_status_flags(flags);
     pid_t const pid = terminal.start({pause_program()}, environment());
@@ -562,7 +568,7 @@ TEST_P(LeftBefore, PauseWaitsForOneKey)
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
 
-    terminal.type("a");
+    terminal.type(GetParam().key);
     auto const ending = process::wait(pid, 5s);
     EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
@@ -573,8 +579,10 @@ TEST_P(LeftBefore, PauseWaitsForOneKey)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, LeftBefore, testing::Values(
-    LeftTerminal{"non_blocking", true,  0},
-    LeftTerminal{"min_5",        false, 5}),
+    LeftTerminal{"non_blocking",       true},
+    LeftTerminal{"min_5",              false, ICANON, 5},
+    LeftTerminal{"no_signal_keys",     false, ISIG,   1, -1,    "\x03"},
+    LeftTerminal{"quit_key_undefined", false, 0,      1, VQUIT, std::string(1, '\0')}),
     case_name);
 // clang-format on
 
