@@ -116,6 +116,7 @@ Way const ways[] = {
     {"chain_of_links",           {"@links@/chain/second link"}},
     {"CDPATH_exported",          {"-C", "@tree@", "CDPATH=@tree@", "bin/parite"}},
     {"PATH_empty",               {"PATH=", "@links@/chain/second link"}},
+    {"PATH_empty_pause_in_cwd",  {"-C", "@links@/decoy", "PATH=", "@links@/chain/second link"}},
     {"PATH_unset",               {"-u", "PATH", "@links@/chain/second link"}},
     {"no_readlink_on_PATH",      {"PATH=@links@/empty", "@links@/chain/second link"}},
     {"bash_parite_via_PATH",     {"-C", "@links@/empty", "PATH=@tree@/bin:/usr/bin:/bin", "bash", "parite"}},
@@ -138,7 +139,8 @@ class Reached : public testing::TestWithParam<Way> {
   protected:
     // links/bin: the tree's bin; links/work: a link to real/work, beside
     // which real/inst is the tree, so that ".." of links/work as text holds
-    // no inst; links/chain/second link -> ../first link -> the launcher.
+    // no inst; links/chain/second link -> ../first link -> the launcher;
+    // links/decoy holds a pause that an empty PATH must not reach.
     Reached()
     {
         auto pattern = (fs::temp_directory_path() / "parite ways XXXXXX").string();
@@ -149,6 +151,9 @@ class Reached : public testing::TestWithParam<Way> {
         fs::create_directories(links_ / "real" / "work");
         fs::create_directories(links_ / "chain");
         fs::create_directories(links_ / "empty");
+        fs::create_directories(links_ / "decoy");
+        std::ofstream(links_ / "decoy" / "pause") << "#!/bin/sh\necho decoy\n";
+        fs::permissions(links_ / "decoy" / "pause", fs::perms::owner_all);
         fs::path const tree = operands().at(0);
         fs::create_directory_symlink(tree / "bin", links_ / "bin");
         fs::create_directory_symlink(tree, links_ / "real" / "inst");

@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Terminal, KeyPress, testing::Values(
     Key{"marked_paste_slow", {"\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"marked_paste_end_lost", {"\x1b[200~echo LOST\r"}, 0ms, "xterm", true},
     Key{"marked_paste_start_split", {"\x1b[20", "0~echo LEAK\r", "x\x1b[201~"}, 30ms, "xterm", true},
+    Key{"escape_then_marked_paste", {"\x1b\x1b[200~echo ", "SECOND", "\r\x1b[201~"}, 400ms, "xterm", true},
     Key{"output_stopped",  {"\x13", "x", "\x11"}, 200ms, "xterm", true},
     Key{"marked_paste_with_ctrl_c", {"\x1b[200~echo A\x03" "ech", "o LEAK\r\x1b[201~"}, 400ms, "xterm", true}),
     case_name);
@@ -491,6 +492,24 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TypedSlowly, testing::Values(
     case_name);
 // clang-format on
 
+// Ctrl-D at the prompt, with line editing on, is the end of input: the read
+// fails and the program goes on, to the verdict and the pause.
+TEST(Terminal, EndOfInputKeyEndsTheRead)
+{
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid = terminal.start({parite()}, environment());
+    terminal.show_until(prompt);
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.show_until(waiting_shown(false));
+    terminal.type("a");
+    EXPECT_EQ(process::wait(pid, 5s).exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()),
+              process::visible(prompt + even + "\r\n\r\n" + ended_shown(false)));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
+
 // A terminal without line editing that hangs up while the program waits for
 // the number: its reads of 0 are then the end, not "nothing yet".
 TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
@@ -510,24 +529,62 @@ TEST(Terminal, ProgramEndsWhenTheTerminalHangsUp)
     EXPECT_EQ(ending.exit_status, 0);
 }
 
-// A terminal an earlier program left non-blocking: the pause still waits, and
-// the flags are left as they were.
-TEST(Terminal, PauseWaitsOnANonBlockingTerminal)
+// A terminal as an earlier program or stty left it: non-blocking, without
+// line editing and with reads that wait for several bytes, without signal
+// keys, or with one of them undefined. The pause still waits for one key,
+// which the mode left does not take for a signal key, and the flags and mode
+// are left as they were.
+struct LeftTerminal {
+    char const* name;
+    bool non_blocking;
+    tcflag_t lflag_off = 0;
+    cc_t min = 1;
+    int undefined = -1; // a signal key's index, set to undef
+    std::string key = "a";
+};
+
+void PrintTo(LeftTerminal const& left, std::ostream* os)
+{
+    *os << left.name;
+}
+
+class LeftBefore : public testing::TestWithParam<LeftTerminal> {};
+
+TEST_P(LeftBefore, PauseWaitsForOneKey)
 {
     Terminal terminal;
-    int const flags = terminal.file_status_flags();
-    terminal.set_file_status_flags(flags | O_NONBLOCK);
+    termios before = terminal.settings();
+    before.c_lflag &= ~GetParam().lflag_off;
+    before.c_cc[VMIN] = GetParam().min;
+    before.c_cc[VTIME] = 0;
+    if (GetParam().undefined >= 0) {
+        before.c_cc[GetParam().undefined] = _POSIX_VDISABLE;
+    }
+    terminal.set_settings(before);
+    int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
+    terminal.set_file_status_flags(flags);
     pid_t const pid = terminal.start({pause_program()}, environment());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(process::still_running(pid)) << "the pause must wait for a key";
 
-    terminal.type("a");
+    terminal.type(GetParam().key);
     auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "one key must end the pause";
     EXPECT_EQ(ending.exit_status, 0);
-    EXPECT_EQ(terminal.file_status_flags(), flags | O_NONBLOCK);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    EXPECT_EQ(terminal.file_status_flags(), flags);
     EXPECT_EQ(terminal.unread_input(), 0);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, LeftBefore, testing::Values(
+    LeftTerminal{"non_blocking",       true},
+    LeftTerminal{"min_5",              false, ICANON, 5},
+    LeftTerminal{"no_signal_keys",     false, ISIG,   1, -1,    "\x03"},
+    LeftTerminal{"quit_key_undefined", false, 0,      1, VQUIT, std::string(1, '\0')}),
+    case_name);
+// clang-format on
 
 // How a caller may start the program at the terminal.
 struct Caller {
@@ -655,6 +712,7 @@ struct JobStop {
     int sent = 0;                  // sent to the job's group; else Ctrl-Z typed
     char const* meanwhile = "";    // a command run while the job is stopped
     bool mode_back_at_once = true; // no stop we can see leaves dash key mode
+    int stops = 1;                 // each one followed by fg
 };
 
 void PrintTo(JobStop const& stop, std::ostream* os)
@@ -664,9 +722,10 @@ void PrintTo(JobStop const& stop, std::ostream* os)
 
 class JobControl : public testing::TestWithParam<JobStop> {};
 
-// The job stopped during the pause and then fg: while it is stopped and after
-// it ends the terminal is as the shell keeps it (with what was changed
-// meanwhile), and after fg one key, unseen, still ends the wait.
+// The job stopped during the pause and then fg, as many times as the row
+// says: while it is stopped and after it ends the terminal is as the shell
+// keeps it (with what was changed meanwhile), and after fg one key, unseen,
+// still ends the wait.
 TEST_P(JobControl, PauseStopsAndContinues)
 {
     Terminal terminal;
@@ -677,31 +736,35 @@ TEST_P(JobControl, PauseStopsAndContinues)
     terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     pid_t const job = terminal.foreground_group();
-    std::size_t const stopped_at = terminal.shown().size();
-    if (GetParam().sent != 0) {
-        kill(-job, GetParam().sent);
-    } else {
-        terminal.type("\x1a");
-    }
-    terminal.show_until(Shell::ready, 5s, stopped_at);
-    if (GetParam().mode_back_at_once) {
-        EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
-        EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
-    }
-    if (*GetParam().meanwhile != '\0') {
-        shell.run(GetParam().meanwhile);
-        own = shell.stty();
-        at_prompt = shell.settings_at_prompt();
-    }
-    // Continued in the background (bg), the pause leaves what is typed to
-    // the shell: reading it would stop the job again (SIGTTIN).
-    if (std::string(GetParam().meanwhile) == "bg") {
-        EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
-    }
+    for (int stop = 1; stop <= GetParam().stops; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        std::size_t const stopped_at = terminal.shown().size();
+        if (GetParam().sent != 0) {
+            kill(-job, GetParam().sent);
+        } else {
+            terminal.type("\x1a");
+        }
+        terminal.show_until(Shell::ready, 5s, stopped_at);
+        if (GetParam().mode_back_at_once) {
+            EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
+            EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
+        }
+        if (*GetParam().meanwhile != '\0') {
+            shell.run(GetParam().meanwhile);
+            own = shell.stty();
+            at_prompt = shell.settings_at_prompt();
+        }
+        // Continued in the background (bg), the pause leaves what is typed to
+        // the shell: reading it would stop the job again (SIGTTIN).
+        if (std::string(GetParam().meanwhile) == "bg") {
+            EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
+        }
 
-    terminal.type("fg\r");
-    terminal.show_until(GetParam().resumed);
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        std::size_t const resumed_at = terminal.shown().size();
+        terminal.type("fg\r");
+        terminal.show_until(GetParam().resumed, 5s, resumed_at);
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    }
     std::size_t const mark = terminal.shown().size();
     terminal.type("q");
     terminal.show_until(Shell::ready);
@@ -723,6 +786,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"dash",            dash, "\"${PARITE}\"\r\n"},
     JobStop{"bash_sigtstp",    bash, "\"$PARITE\"\r\n",   SIGTSTP},
     JobStop{"dash_sigtstp",    dash, "\"${PARITE}\"\r\n", SIGTSTP},
+    JobStop{"bash_sigtstp_twice", bash, "\"$PARITE\"\r\n",   SIGTSTP, "", true, 2},
+    JobStop{"dash_sigtstp_twice", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 2},
     JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
     JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
     JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
@@ -732,6 +797,33 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"dash_bg_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "bg"}),
     case_name);
 // clang-format on
+
+// A caller that ignores SIGTSTP (trap '' TSTP in the shell) keeps Ctrl-Z
+// from stopping the job: the key does nothing, and the wait goes on in key
+// mode until a key ends it.
+TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
+{
+    for (auto const& [name, command] : {std::pair{"bash", bash}, std::pair{"dash", dash}}) {
+        SCOPED_TRACE(name);
+        Terminal terminal;
+        Shell shell = start_shell(terminal, command);
+        shell.run("trap '' TSTP");
+        std::string const own = shell.stty();
+
+        terminal.type(Shell::start_parite + "\r");
+        ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+        termios const key_mode = terminal.settings();
+        terminal.type("\x1a");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait left key mode";
+        std::size_t const mark = terminal.shown().size();
+        terminal.type("q");
+        terminal.show_until(Shell::ready, 5s, mark);
+        EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
+                  process::visible("\r\n" + std::string(Shell::ready)));
+        EXPECT_EQ(shell.stty(), own);
+    }
+}
 
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
