@@ -34,6 +34,9 @@
 // | the foreground back,   | -                             | the same, within the settle   |
 // | unannounced (bash fg)  |                               | time                          |
 //
+// A stop gives the mode back at once while the terminal is ours; once the
+// shell has taken it, after the settle time and only if it still has ours,
+// so that the mode the shell puts in place (bash's) stays.
 // An ending signal's own writes wait at most the settle time: output held
 // by Ctrl-S cannot hold the end.
 // Inside a marked paste a signal key's byte is text.
@@ -190,6 +193,7 @@ void catch_signal(int signal_number, void (*handler)(int))
     sigaction(signal_number, &action, nullptr);
 }
 
+// [handlers]
 bool ignored_at_entry(int signal_number)
 {
     struct sigaction now = {};
@@ -323,6 +327,54 @@ void leave_key_mode(Unread unread)
     }
 }
 
+// [handlers]
+void take_refusal(int) {}
+
+// Changes the mode only while the terminal is ours: once the shell has taken
+// it, the terminal refuses the change (SIGTTOU, caught for this call alone,
+// so that it neither stops us nor makes the change again after fg).
+// [handlers]
+bool set_terminal_while_ours(termios const& settings)
+{
+    if (!terminal_is_ours(STDIN_FILENO)) {
+        return false;
+    }
+    if (ignored_at_entry(SIGTTOU)) {
+        return tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0; // nothing refuses it
+    }
+    struct sigaction refused = {};
+    refused.sa_handler = take_refusal;
+    struct sigaction before = {};
+    sigaction(SIGTTOU, &refused, &before);
+    bool const set = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
+    sigaction(SIGTTOU, &before, nullptr);
+    return set;
+}
+
+// The rest of the job stops at once, and its shell may take the terminal
+// back before we run, then put its own mode in place (bash does; dash puts
+// none), which ours must not overwrite. So ours goes back at once only while
+// the terminal is still ours; once it is the shell's, after the settle time,
+// and only if the terminal still has key mode. [handlers]
+void leave_key_mode_to_stop()
+{
+    bool given_back = false;
+    {
+        SignalsHeld const held;
+        if (terminal_has_key_mode()) {
+            given_back = set_terminal_while_ours(saved);
+            if (!given_back) {
+                poll(nullptr, 0, settle_ms); // the shell's time to put its own
+                given_back = terminal_has_key_mode() && set_terminal(saved, Unread::kept);
+            }
+        }
+        in_mode = 0;
+    }
+    if (given_back) {
+        stop_marks();
+    }
+}
+
 // ---- Handlers ----
 
 // In the foreground, the terminal's mode now is the one to give back, unless
@@ -361,13 +413,10 @@ void on_ending_signal(int signal_number)
     act_by_default(signal_number);
 }
 
-// The rest of the job stops at once, and its shell may take the terminal
-// back before we run: the mode still ours goes back all the same, from the
-// background if need be (dash puts none of its own).
 void on_stop(int signal_number)
 {
     ErrnoKept const kept;
-    leave_key_mode(Unread::kept);
+    leave_key_mode_to_stop();
     act_by_default(signal_number);
     // Continued, or never stopped (an orphaned group): stop by this handler
     // again next time, and wait on.
