@@ -417,7 +417,12 @@ void on_stop(int signal_number)
 {
     ErrnoKept const kept;
     leave_key_mode_to_stop();
-    act_by_default(signal_number);
+    // A SIGCONT held meanwhile (a quick fg) has already continued the rest
+    // of the job; our stop would discard it and leave us stopped alone.
+    sigset_t pending;
+    if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
+        act_by_default(signal_number);
+    }
     // Continued, or never stopped (an orphaned group): stop by this handler
     // again next time, and wait on.
     catch_signal(signal_number, on_stop);
@@ -571,6 +576,35 @@ void wait_for_the_foreground()
     enter_key_mode();
 }
 
+// Waits for the first byte of a key press with key mode in place. Without it
+// (continued in the background, then fg unannounced) no signal may come to
+// say the terminal is ours again, so we look again after each settle time.
+void wait_for_input()
+{
+    for (;;) {
+        wait_for_the_foreground();
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        sigset_t open_to_signals;
+        int events = 0;
+        {
+            // Held until ppoll, so that a handler cannot take key mode away
+            // between our look at it and the wait.
+            SignalsHeld const held;
+            sigprocmask(SIG_SETMASK, nullptr, &open_to_signals);
+            for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+                if (sigismember(&caught, signal_number) == 1) {
+                    sigdelset(&open_to_signals, signal_number);
+                }
+            }
+            timespec const settle{0, settle_ms * 1000000L};
+            events = ppoll(&ready, 1, in_mode != 0 ? nullptr : &settle, &open_to_signals);
+        }
+        if (events > 0 || (events < 0 && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
 // A key such as an arrow sends several bytes and a paste many: take them as
 // long as they keep coming, so that none is left for the shell. Bytes that
 // hold a signal key are no key press: the key acts, they are dropped with
@@ -583,7 +617,7 @@ void take_key_press()
     int limit = no_limit;
     for (;;) {
         if (limit == no_limit) {
-            wait_for_the_foreground();
+            wait_for_input();
         }
         ssize_t const taken = take_input(bytes, sizeof bytes, limit);
         if (taken <= 0) {

@@ -124,25 +124,36 @@ std::string screen_text(std::string_view output)
 
 namespace {
 
-// The processes of a group, but zombies, whose state passes `wanted`.
-template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
+// Calls `each` with the id, name and state of each process of a group, but zombies.
+template <typename Each> void for_each_in_group(pid_t group, Each each)
 {
-    int count = 0;
     for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        if (!std::getline(stat, line)) {
             continue;
         }
+        std::size_t const name_from = line.find('(');
+        std::size_t const name_to = line.rfind(')');
+        if (name_from == std::string::npos || name_to == std::string::npos || name_to < name_from) {
+            continue;
+        }
+        std::string const name = line.substr(name_from + 1, name_to - name_from - 1);
         // After the command's name: state, parent, group.
-        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::istringstream fields(line.substr(name_to + 1));
         char state = 0;
         pid_t parent = 0;
         pid_t member_of = 0;
-        if (fields >> state >> parent >> member_of && member_of == group && state != 'Z' && wanted(state)) {
-            ++count;
+        if (fields >> state >> parent >> member_of && member_of == group && state != 'Z') {
+            each(static_cast<pid_t>(std::stol(entry.path().filename().string())), name, state);
         }
     }
+}
+
+template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
+{
+    int count = 0;
+    for_each_in_group(group, [&](pid_t, std::string const&, char state) { count += wanted(state) ? 1 : 0; });
     return count;
 }
 
@@ -156,6 +167,17 @@ int running_in_group(pid_t group)
 int stopped_in_group(pid_t group)
 {
     return count_in_group(group, [](char state) { return state == 'T'; });
+}
+
+std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named)
+{
+    std::vector<pid_t> found;
+    for_each_in_group(group, [&](pid_t pid, std::string const& its_name, char) {
+        if ((its_name == name) == named) {
+            found.push_back(pid);
+        }
+    });
+    return found;
 }
 
 Terminal::Terminal()

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/types.h>
 #include <termios.h>
+#include <vector>
 
 // A terminal's settings as text, so that a check shows what differs.
 std::string settings_text(termios const& settings);
@@ -23,6 +24,9 @@ int running_in_group(pid_t group);
 
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
+
+// The processes of the group with that name, or with another if not `named`.
+std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named = true);
 
 // The terminal's far side stays open with the test, so that its settings and
 // its unread input can still be seen after the program has gone.

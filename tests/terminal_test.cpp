@@ -713,6 +713,7 @@ struct JobStop {
     char const* meanwhile = "";    // a command run while the job is stopped
     bool mode_back_at_once = true; // no stop we can see leaves dash key mode
     int stops = 1;                 // each one followed by fg
+    bool pause_last = false;       // stopped after the rest, continued at once
 };
 
 void PrintTo(JobStop const& stop, std::ostream* os)
@@ -739,13 +740,27 @@ TEST_P(JobControl, PauseStopsAndContinues)
     for (int stop = 1; stop <= GetParam().stops; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
         std::size_t const stopped_at = terminal.shown().size();
-        if (GetParam().sent != 0) {
+        if (GetParam().pause_last) {
+            // The shell has the terminal when the pause's stop comes, and the
+            // continue comes while it gives the mode back.
+            for (pid_t const other : named_in_group(job, "pause", false)) {
+                kill(other, GetParam().sent);
+            }
+            terminal.show_until(Shell::ready, 5s, stopped_at);
+            for (pid_t const pause : named_in_group(job, "pause")) {
+                kill(pause, GetParam().sent);
+            }
+            std::this_thread::sleep_for(30ms);
+            kill(-job, SIGCONT);
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(stopped_in_group(job), 0) << "the pause stopped alone, its continue lost";
+        } else if (GetParam().sent != 0) {
             kill(-job, GetParam().sent);
         } else {
             terminal.type("\x1a");
         }
         terminal.show_until(Shell::ready, 5s, stopped_at);
-        if (GetParam().mode_back_at_once) {
+        if (GetParam().mode_back_at_once && !GetParam().pause_last) {
             EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
             EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
         }
@@ -790,10 +805,13 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"dash_sigtstp_twice", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 2},
     JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
     JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
+    JobStop{"dash_sigtstp_pause_last", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 1, true},
     JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
     JobStop{"dash_stty_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "stty -ixon intr ^K"},
     // bash's fg of a job running in the background sends no SIGCONT.
     JobStop{"bash_bg_meanwhile", bash, "\"$PARITE\"\r\n",   0, "bg"},
+    JobStop{"bash_sigtstp_bg_meanwhile", bash, "\"$PARITE\"\r\n", SIGTSTP, "bg"},
+    JobStop{"bash_sigstop_bg_meanwhile", bash, "\"$PARITE\"\r\n", SIGSTOP, "bg"},
     JobStop{"dash_bg_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "bg"}),
     case_name);
 // clang-format on
