@@ -23,7 +23,8 @@
 // | an ending signal       | mode back, line ended, ends   | ends us; the line ended only  |
 // |                        | us by that signal             | where a write cannot stop us  |
 // | SIGTSTP                | mode back while the terminal  | stops us                      |
-// |                        | still has it, stops us; key   |                               |
+// |                        | still has it, stops us unless |                               |
+// |                        | a SIGCONT came meanwhile; key |                               |
 // |                        | mode again if no stop came    |                               |
 // | SIGSTOP, then SIGCONT  | key mode again, if the        | waits on                      |
 // |                        | terminal lost it              |                               |
