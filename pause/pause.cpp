@@ -170,6 +170,9 @@ class SignalsHeld {
     SignalsHeld(SignalsHeld const&) = delete;
     SignalsHeld& operator=(SignalsHeld const&) = delete;
 
+    // The mask the hold goes back to.
+    sigset_t const& before() const { return before_; }
+
   private:
     sigset_t before_;
 };
@@ -577,28 +580,22 @@ void wait_for_the_foreground()
     enter_key_mode();
 }
 
-// Waits for the first byte of a key press with key mode in place. Without it
-// (continued in the background, then fg unannounced) no signal may come to
-// say the terminal is ours again, so we look again after each settle time.
+// Waits for the first byte of a key press in the foreground: after any
+// signal (SIGCONT in the background among them) we look at the foreground
+// again, since bash's later fg sends none. Without key mode in place (the
+// foreground lost while it was set) we also look after each settle time.
 void wait_for_input()
 {
     for (;;) {
         wait_for_the_foreground();
         pollfd ready{STDIN_FILENO, POLLIN, 0};
-        sigset_t open_to_signals;
         int events = 0;
         {
             // Held until ppoll, so that a handler cannot take key mode away
             // between our look at it and the wait.
             SignalsHeld const held;
-            sigprocmask(SIG_SETMASK, nullptr, &open_to_signals);
-            for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-                if (sigismember(&caught, signal_number) == 1) {
-                    sigdelset(&open_to_signals, signal_number);
-                }
-            }
             timespec const settle{0, settle_ms * 1000000L};
-            events = ppoll(&ready, 1, in_mode != 0 ? nullptr : &settle, &open_to_signals);
+            events = ppoll(&ready, 1, in_mode != 0 ? nullptr : &settle, &held.before());
         }
         if (events > 0 || (events < 0 && errno != EINTR)) {
             return;
