@@ -35,9 +35,9 @@
 // | the foreground back,   | -                             | the same, within the settle   |
 // | unannounced (bash fg)  |                               | time                          |
 //
-// A stop gives the mode back at once while the terminal is ours; once the
-// shell has taken it, after the settle time and only if it still has ours,
-// so that the mode the shell puts in place (bash's) stays.
+// A stop gives the mode back while the terminal is ours; once the shell
+// has taken it, only if it still has ours, so that the mode the shell puts
+// in place (bash's) stays.
 // An ending signal's own writes wait at most the settle time: output held
 // by Ctrl-S cannot hold the end.
 // Inside a marked paste a signal key's byte is text.
@@ -357,20 +357,18 @@ bool set_terminal_while_ours(termios const& settings)
 
 // The rest of the job stops at once, and its shell may take the terminal
 // back before we run, then put its own mode in place (bash does; dash puts
-// none), which ours must not overwrite. So ours goes back at once only while
-// the terminal is still ours; once it is the shell's, after the settle time,
-// and only if the terminal still has key mode. [handlers]
+// none), which ours must not overwrite. So ours goes back while the
+// terminal is still ours, or from the background only if it still has key
+// mode: no wait there, since dash's prompt would have no echo meanwhile.
+// [handlers]
 void leave_key_mode_to_stop()
 {
     bool given_back = false;
     {
         SignalsHeld const held;
         if (terminal_has_key_mode()) {
-            given_back = set_terminal_while_ours(saved);
-            if (!given_back) {
-                poll(nullptr, 0, settle_ms); // the shell's time to put its own
-                given_back = terminal_has_key_mode() && set_terminal(saved, Unread::kept);
-            }
+            given_back = set_terminal_while_ours(saved) ||
+                         (terminal_has_key_mode() && set_terminal(saved, Unread::kept));
         }
         in_mode = 0;
     }
