@@ -1,53 +1,49 @@
 // Stand-in for the "pause" command that POSIX shells lack: says so, waits for
-// one key press, and gives the terminal back exactly as it found it, whatever
-// ends the wait.
+// one key press, and gives the terminal back as it found it, whatever ends
+// the wait.
 //
-// Key mode: no echo, no line editing, no signal keys, no extensions, so one
-// key ends the wait; pastes marked where TERM names a terminal that can mark
-// them. It is ours to set while we are in the foreground, or when the
-// terminal is not our controlling one (a new session: no job control
-// applies). The mode we give back is the one we found, or the one the
-// terminal had when `fg` resumed us (the shell's, or set by stty meanwhile).
+// It keeps the terminal as less and vim do. Key mode (no echo, no line
+// editing, no signal keys, no extensions; pastes marked where TERM names a
+// terminal that can mark them) is set only in the foreground. A stop gives
+// the mode back, then stops; a continue in the foreground reads the mode
+// again and sets key mode; from the background nothing of the terminal
+// changes. The signal keys act as the terminal would have them act, once
+// the mode is back: so the mode is back before anything stops or ends.
 //
 // What each event does in each state; stopped, we are as in the background
 // until SIGCONT. Away from a terminal, one byte (or none, at the end of
 // input) ends the wait and signals act as they would. The tests' rows name
 // these cells.
 //
-// | event                  | key mode in place             | in the background             |
-// |------------------------|-------------------------------|-------------------------------|
-// | a key                  | ends the wait: mode back, all | left unread, for the shell    |
-// |                        | of its bytes taken            |                               |
-// | a signal key           | mode back, input dropped, the | the shell's to act on         |
-// |                        | signal raised in our group    |                               |
-// | an ending signal       | mode back, line ended, ends   | ends us; the line ended only  |
-// |                        | us by that signal             | where a write cannot stop us  |
-// | SIGTSTP                | mode back while the terminal  | stops us                      |
-// |                        | still has it, stops us unless |                               |
-// |                        | a SIGCONT came meanwhile; key |                               |
-// |                        | mode again if no stop came    |                               |
-// | SIGSTOP, then SIGCONT  | key mode again, if the        | waits on                      |
-// |                        | terminal lost it              |                               |
-// | SIGCONT in the         | mode back while the terminal  | waits on, mode left alone     |
-// | background             | still has it; waits on        |                               |
-// | SIGCONT in the         | (still in place: nothing)     | key mode, from the terminal's |
-// | foreground             |                               | mode at that moment           |
-// | the foreground back,   | -                             | the same, within the settle   |
-// | unannounced (bash fg)  |                               | time                          |
+// | event                | key mode (foreground)          | foreground, no key mode | background           |
+// |----------------------|--------------------------------|-------------------------|----------------------|
+// | a key                | ends the wait: mode back, all  | -                       | left for the shell   |
+// |                      | of its bytes taken (take_key)  |                         |                      |
+// | a signal key         | mode back, input dropped, the  | -                       | the shell's          |
+// |                      | signal raised (act_on_key)     |                         |                      |
+// | an ending signal     | mode back, line ended, ends us | line ended, ends us     | ends us; our key     |
+// |                      | by it (on_ending_signal)       |                         | mode undone          |
+// | SIGTSTP              | mode back, then stops (on_stop)| stops                   | stops                |
+// | SIGSTOP, SIGCONT     | key mode again, the mode to    | -                       | waits on (on_cont)   |
+// |                      | give back kept (enter_key_mode)|                         |                      |
+// | the foreground back  | -                              | message if not yet said,| -                    |
+// | (fg, or bash's fg    |                                | then key mode, the mode |                      |
+// | with no SIGCONT)     |                                | read again (wait)       |                      |
+// | the foreground lost  | mode back, not flushed, ends   | -                       | -                    |
+// | with no stop         | the wait, silent (wait)        |                         |                      |
+// | the parent gone      | as SIGHUP                      | as SIGHUP               | as SIGHUP            |
+// | the terminal gone    | ends the wait (wait)           | ends the wait           | ends the wait        |
 //
-// A stop gives the mode back while the terminal is ours; once the shell
-// has taken it, only if it still has ours, so that the mode the shell puts
-// in place (bash's) stays.
-// An ending signal's own writes wait at most the settle time: output held
-// by Ctrl-S cannot hold the end.
-// Inside a marked paste a signal key's byte is text.
-//
-// In every state a signal ignored at entry stays ignored, as the caller
-// wants, and our own output never ends us: when it cannot be written (no
-// reader, a file at its size limit) it is lost and the wait goes on.
+// Whichever way the wait ends, signals the caller ignores or holds stay so,
+// and our own output never ends us: what cannot be written (no reader, a
+// file at its size limit) is lost and the wait goes on.
 //
 // Functions marked [handlers] are reached from signal handlers: they make
-// async-signal-safe calls only.
+// async-signal-safe calls only. Elsewhere every signal we catch is held but
+// where we wait or write, so a handler never sees a change half done.
+#include "ending_signals.hpp"
+#include "waiting_io.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -56,16 +52,21 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace {
 
 // The bytes of one key or of one unmarked paste, even split by a slow link,
 // follow each other well within this; a person's next key press comes later.
+// It is also how often we look at the foreground, which may change unannounced.
 constexpr int settle_ms = 100;
 // A marked paste is taken up to its end mark however slowly it comes, unless
 // nothing comes for this long: a lost end mark then cannot hold the wait.
 constexpr int paste_silence_ms = 5000;
-constexpr int no_limit = -1;
+using waiting_io::no_limit;
 
 // ---- Output ----
 
@@ -76,17 +77,31 @@ constexpr char marking_off[] = "\x1b[?2004l";
 constexpr char paste_start[] = "\x1b[200~";
 constexpr char paste_end[] = "\x1b[201~";
 
-// Set once a signal is ending us: the handler holds every other signal off,
-// so a write that output held by Ctrl-S could keep for ever must not wait.
-volatile std::sig_atomic_t ending = 0;
-
-// Writes all of it, waiting in poll() where a blocking write would wait, so
-// that a descriptor an earlier program left non-blocking loses nothing and
-// keeps its flags. Our writes ignore SIGPIPE and SIGXFSZ: a reader gone or a
-// file at its size limit loses the text, not the wait. Once we are ending,
-// what cannot be written within the settle time is lost, not the end.
 // [handlers]
-void say(int descriptor, char const* text, std::size_t size)
+sigset_t just(int signal_number)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    return set;
+}
+
+// Holds these signals off while it lives.
+class SignalsHeld {
+  public:
+    explicit SignalsHeld(sigset_t const& held) { sigprocmask(SIG_BLOCK, &held, &before_); }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(SignalsHeld const&) = delete;
+    SignalsHeld& operator=(SignalsHeld const&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// Our writes ignore SIGPIPE and SIGXFSZ: a reader gone or a file at its size
+// limit loses the text, not the wait. SIGTTOU held: a write from the
+// background under TOSTOP must not stop us. [handlers]
+void say(int descriptor, char const* text, std::size_t size, int limit_ms)
 {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
@@ -94,50 +109,26 @@ void say(int descriptor, char const* text, std::size_t size)
     struct sigaction size_before = {};
     sigaction(SIGPIPE, &ignore, &pipe_before);
     sigaction(SIGXFSZ, &ignore, &size_before);
-    while (size > 0) {
-        pollfd writable{descriptor, POLLOUT, 0};
-        if (ending != 0 && poll(&writable, 1, settle_ms) != 1) {
-            break;
-        }
-        ssize_t const written = write(descriptor, text, size);
-        if (written >= 0) {
-            text += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{descriptor, POLLOUT, 0};
-            poll(&ready, 1, no_limit);
-        } else if (errno != EINTR) {
-            break;
-        }
+    {
+        SignalsHeld const held(just(SIGTTOU));
+        waiting_io::write_all(descriptor, text, size, limit_ms);
     }
     sigaction(SIGPIPE, &pipe_before, nullptr);
     sigaction(SIGXFSZ, &size_before, nullptr);
 }
 
-// [handlers]
-void end_line()
-{
-    say(STDOUT_FILENO, "\n", 1);
-}
-
 // ---- Signal plumbing ----
 
-// Every signal whose default action ends the process and that can be caught.
-int const ending_signals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
+sigset_t caught;     // every signal we handle
+sigset_t entry_mask; // as the caller gave it: where we wait, signals are free
 
-sigset_t caught; // every signal we handle
+// [handlers]
+bool ignored_or_held_at_entry(int signal_number)
+{
+    struct sigaction now = {};
+    sigaction(signal_number, nullptr, &now);
+    return now.sa_handler == SIG_IGN || sigismember(&entry_mask, signal_number) == 1;
+}
 
 // Handlers that return leave errno as the interrupted code had it.
 class ErrnoKept {
@@ -149,32 +140,6 @@ class ErrnoKept {
 
   private:
     int errno_;
-};
-
-// [handlers]
-sigset_t just(int signal_number)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    return set;
-}
-
-// Holds signals off (by default every one we catch) while the mode changes,
-// so that a handler never sees it half done; never around a write, which
-// output stopped by Ctrl-S may hold for ever. [handlers]
-class SignalsHeld {
-  public:
-    explicit SignalsHeld(sigset_t const& held = caught) { sigprocmask(SIG_BLOCK, &held, &before_); }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(SignalsHeld const&) = delete;
-    SignalsHeld& operator=(SignalsHeld const&) = delete;
-
-    // The mask the hold goes back to.
-    sigset_t const& before() const { return before_; }
-
-  private:
-    sigset_t before_;
 };
 
 // Ends or stops the process by the signal's own default action, so that the
@@ -197,32 +162,85 @@ void catch_signal(int signal_number, void (*handler)(int))
     sigaction(signal_number, &action, nullptr);
 }
 
-// [handlers]
-bool ignored_at_entry(int signal_number)
+// Where a handler must not run: everywhere but where we wait or write.
+class CaughtHeld : public SignalsHeld {
+  public:
+    CaughtHeld() : SignalsHeld(caught) {}
+};
+
+// Readable once the job's leader, the program that ran us, has ended: its
+// shell then takes the terminal back at once. -1 where there is none to watch.
+int job_leader = -1;
+
+enum class Woken { input, leader_gone, other };
+
+// Waits in ppoll with every signal as the caller gave it, for input if asked,
+// the leader's end, a signal or the limit.
+Woken wait_freely(bool for_input, int limit_ms)
 {
-    struct sigaction now = {};
-    sigaction(signal_number, nullptr, &now);
-    return now.sa_handler == SIG_IGN;
+    pollfd ready[] = {{for_input ? STDIN_FILENO : -1, POLLIN, 0}, {job_leader, POLLIN, 0}};
+    timespec const limit{limit_ms / 1000, (limit_ms % 1000) * 1000000L};
+    if (ppoll(ready, 2, limit_ms == no_limit ? nullptr : &limit, &entry_mask) <= 0) {
+        return Woken::other;
+    }
+    return ready[1].revents != 0 ? Woken::leader_gone : Woken::input;
+}
+
+// Watches the leader of our group, where it is not us and had not ended before we started.
+void watch_the_job_leader()
+{
+#ifdef SYS_pidfd_open
+    if (getpgrp() == getpid()) {
+        return;
+    }
+    job_leader = static_cast<int>(syscall(SYS_pidfd_open, getpgrp(), 0));
+    pollfd ended{job_leader, POLLIN, 0};
+    if (job_leader >= 0 && poll(&ended, 1, 0) != 0) {
+        close(job_leader);
+        job_leader = -1;
+    }
+#endif
+}
+
+// A write that output held by Ctrl-S may hold, with the handlers free.
+void say_freely(int descriptor, char const* text, std::size_t size)
+{
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, &entry_mask, &held);
+    say(descriptor, text, size, no_limit);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
 // ---- Terminal mode ----
 
-termios saved;                               // the mode to give back
-termios key_mode;                            // ours, as the terminal took it
-volatile std::sig_atomic_t waiting = 0;      // for a key press
-volatile std::sig_atomic_t line_open = 0;    // our message's line not ended yet
-volatile std::sig_atomic_t in_mode = 0;      // key mode set and not undone
-volatile std::sig_atomic_t marks_pastes = 0; // the terminal can mark pastes
-volatile std::sig_atomic_t marks_on = 0;     // we asked it to, and not yet to stop
+// The mode to give back: read when the wait starts and on each continue in
+// the foreground, and never key mode itself, whatever a shell hands back at
+// `fg` (fish gives a job back the mode it had when it stopped).
+termios saved;
+termios key_mode;                              // ours, as the terminal took it
+bool controlling = false;                      // the terminal was our controlling one
+bool marks_pastes = false;                     // TERM names a terminal that can mark pastes
+volatile std::sig_atomic_t key_mode_known = 0; // key_mode holds what we once set
+volatile std::sig_atomic_t in_key_mode = 0;    // set by us, and neither given back nor stopped since
+volatile std::sig_atomic_t marks_on = 0;       // asked of the terminal, not taken back
+volatile std::sig_atomic_t line_open = 0;      // our message is out, its line not ended
 
-// Only the foreground may change the mode of the terminal its shell shares,
-// or write to it under TOSTOP. What is not our controlling terminal (ENOTTY:
-// another session's, or no terminal) has no job control over us: it is ours.
-// [handlers]
-bool terminal_is_ours(int descriptor)
+enum class Place { ours, theirs, gone };
+
+// Job control gives the terminal to one group at a time. One that is not
+// our controlling terminal (another session's, under setsid) has none: it
+// is ours. A controlling terminal that hangs up, or is taken from our
+// session, is gone. [handlers]
+Place terminal_place()
 {
-    pid_t const group = tcgetpgrp(descriptor);
-    return group == getpgrp() || (group == -1 && errno == ENOTTY);
+    pid_t const group = tcgetpgrp(STDIN_FILENO);
+    if (group == getpgrp()) {
+        return Place::ours;
+    }
+    if (group != -1) {
+        return Place::theirs;
+    }
+    return errno == ENOTTY && !controlling ? Place::ours : Place::gone;
 }
 
 // [handlers]
@@ -244,173 +262,81 @@ bool same_mode(termios const& one, termios const& other)
 bool terminal_has_key_mode()
 {
     termios now{};
-    return in_mode != 0 && tcgetattr(STDIN_FILENO, &now) == 0 && same_mode(now, key_mode);
+    return key_mode_known != 0 && tcgetattr(STDIN_FILENO, &now) == 0 && same_mode(now, key_mode);
 }
 
 enum class Unread { kept, dropped };
 
-// With SIGTTOU held, a change made from the background does not stop us.
+// With SIGTTOU held, undoing our mode from the background does not stop us.
 // Never TCSAFLUSH: it waits for the output, which Ctrl-S may hold for ever.
 // [handlers]
-bool set_terminal(termios const& settings, Unread unread)
+bool set_terminal(termios const& settings)
 {
     SignalsHeld const held(just(SIGTTOU));
-    bool const set = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
-    if (unread == Unread::dropped) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-    return set;
+    return tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
 }
 
-// Marking is asked of the terminal we read, since stdout may lead elsewhere.
-// Marks are asked for and taken back while the signal keys work: output
-// stopped by Ctrl-S holds the write until Ctrl-Q, or until an interrupt
-// key, which also starts it again. [handlers]
-void tell_terminal(char const* sequence, std::size_t size)
+// Undoes key mode where the terminal still has it: a shell that has put its
+// own mode in place keeps it. Marks are then taken back, within `limit_ms`
+// where output held by Ctrl-S must not hold us. [handlers]
+void give_mode_back(Unread unread, int limit_ms)
 {
-    SignalsHeld const held(just(SIGTTOU));
-    say(STDIN_FILENO, sequence, size);
-}
-
-// [handlers]
-void start_marks()
-{
-    if (marks_pastes != 0 && marks_on == 0) {
-        tell_terminal(marking_on, sizeof marking_on - 1);
-        marks_on = 1;
-    }
-}
-
-// [handlers]
-void stop_marks()
-{
-    if (marks_on != 0) {
-        tell_terminal(marking_off, sizeof marking_off - 1);
+    bool marks_were_on = false;
+    {
+        CaughtHeld const held;
+        if (terminal_has_key_mode()) {
+            set_terminal(saved);
+            if (unread == Unread::dropped) {
+                tcflush(STDIN_FILENO, TCIFLUSH);
+            }
+        }
+        in_key_mode = 0;
+        marks_were_on = marks_on != 0;
         marks_on = 0;
     }
+    if (marks_were_on) {
+        say(STDIN_FILENO, marking_off, sizeof marking_off - 1, limit_ms);
+    }
 }
 
-// Key mode counts as in place only once the terminal took it. No signal
-// keys: we act on them ourselves (take_key_press), so that the terminal is
-// back before a stop, and so that they reach us where they would reach
-// another session. [handlers]
+// Called in the foreground, with the caught signals held.
 void enter_key_mode()
 {
-    if (waiting == 0 || in_mode != 0 || !terminal_is_ours(STDIN_FILENO)) {
+    termios now{};
+    if (in_key_mode != 0 || tcgetattr(STDIN_FILENO, &now) != 0) {
         return;
     }
-    start_marks();
-    {
-        SignalsHeld const held;
-        if (in_mode == 0 && terminal_is_ours(STDIN_FILENO)) {
-            termios wanted = saved;
-            wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-            wanted.c_cc[VMIN] = 1;
-            wanted.c_cc[VTIME] = 0;
-            in_mode = set_terminal(wanted, Unread::kept) && tcgetattr(STDIN_FILENO, &key_mode) == 0 ? 1 : 0;
-        }
+    if (key_mode_known == 0 || !same_mode(now, key_mode)) {
+        saved = now;
     }
-    if (in_mode == 0) {
-        stop_marks(); // the foreground was lost meanwhile
-    }
-}
-
-// Gives the terminal its mode back while it still has ours: once the shell
-// has put its own in place (bash does when a job stops), that one stays.
-// [handlers]
-void leave_key_mode(Unread unread)
-{
-    bool given_back = false;
-    {
-        SignalsHeld const held;
-        given_back = terminal_has_key_mode() && set_terminal(saved, unread);
-        in_mode = 0;
-    }
-    if (given_back) {
-        stop_marks();
-    }
-}
-
-// [handlers]
-void take_refusal(int) {}
-
-// Changes the mode only while the terminal is ours: once the shell has taken
-// it, the terminal refuses the change (SIGTTOU, caught for this call alone,
-// so that it neither stops us nor makes the change again after fg).
-// [handlers]
-bool set_terminal_while_ours(termios const& settings)
-{
-    if (!terminal_is_ours(STDIN_FILENO)) {
-        return false;
-    }
-    if (ignored_at_entry(SIGTTOU)) {
-        return tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0; // nothing refuses it
-    }
-    struct sigaction refused = {};
-    refused.sa_handler = take_refusal;
-    struct sigaction before = {};
-    sigaction(SIGTTOU, &refused, &before);
-    bool const set = tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
-    sigaction(SIGTTOU, &before, nullptr);
-    return set;
-}
-
-// The rest of the job stops at once, and its shell may take the terminal
-// back before we run, then put its own mode in place (bash does; dash puts
-// none), which ours must not overwrite. So ours goes back while the
-// terminal is still ours, or from the background only if it still has key
-// mode: no wait there, since dash's prompt would have no echo meanwhile.
-// [handlers]
-void leave_key_mode_to_stop()
-{
-    bool given_back = false;
-    {
-        SignalsHeld const held;
-        if (terminal_has_key_mode()) {
-            given_back = set_terminal_while_ours(saved) ||
-                         (terminal_has_key_mode() && set_terminal(saved, Unread::kept));
-        }
-        in_mode = 0;
-    }
-    if (given_back) {
-        stop_marks();
+    termios wanted = saved;
+    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    wanted.c_cc[VMIN] = 1;
+    wanted.c_cc[VTIME] = 0;
+    // Counts as in place only once the terminal took it.
+    if (set_terminal(wanted) && tcgetattr(STDIN_FILENO, &key_mode) == 0) {
+        key_mode_known = 1;
+        in_key_mode = 1;
     }
 }
 
 // ---- Handlers ----
 
-// In the foreground, the terminal's mode now is the one to give back, unless
-// it is still ours: the shell's, or what stty set while we were stopped. In
-// the background, the shell's terminal gets its mode back if it still has
-// ours (dash leaves it after SIGSTOP). [handlers]
-void resume_wait()
+// [handlers]
+void end_line(int limit_ms)
 {
-    if (waiting == 0) {
-        return;
+    if (line_open != 0) {
+        line_open = 0;
+        say(STDOUT_FILENO, "\n", 1, limit_ms);
     }
-    if (!terminal_is_ours(STDIN_FILENO)) {
-        leave_key_mode(Unread::kept); // continued in the background: never key mode at the prompt
-        return;
-    }
-    if (terminal_has_key_mode()) {
-        return;
-    }
-    termios now{};
-    if (tcgetattr(STDIN_FILENO, &now) == 0) {
-        saved = now;
-    }
-    in_mode = 0;
-    enter_key_mode();
 }
 
 void on_ending_signal(int signal_number)
 {
-    ending = 1;
-    leave_key_mode(Unread::kept);
-    // From the background, under TOSTOP, the write would stop us here with
-    // our signals held.
-    if (line_open != 0 && terminal_is_ours(STDOUT_FILENO)) {
-        end_line();
+    give_mode_back(Unread::kept, settle_ms);
+    // From the background, a line end would land in the shell's prompt.
+    if (terminal_place() != Place::theirs) {
+        end_line(settle_ms);
     }
     act_by_default(signal_number);
 }
@@ -418,51 +344,44 @@ void on_ending_signal(int signal_number)
 void on_stop(int signal_number)
 {
     ErrnoKept const kept;
-    leave_key_mode_to_stop();
-    // A SIGCONT held meanwhile (a quick fg) has already continued the rest
-    // of the job; our stop would discard it and leave us stopped alone.
+    give_mode_back(Unread::kept, settle_ms);
+    // A SIGCONT held meanwhile has already continued the rest of the job:
+    // our stop would discard it and leave us stopped alone.
     sigset_t pending;
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
     }
-    // Continued, or never stopped (an orphaned group): stop by this handler
-    // again next time, and wait on.
     catch_signal(signal_number, on_stop);
-    resume_wait();
 }
 
+// Stopped by SIGSTOP, key mode may be there still: the wait takes it as
+// not ours any more, and sets it again in the foreground.
 void on_continue(int)
 {
-    ErrnoKept const kept;
-    resume_wait();
+    in_key_mode = 0;
 }
 
-// A signal the caller ignores stays ignored. SIGCONT continues us whatever
-// its action, so it is always caught, to put key mode back.
+// A signal the caller ignores or holds stays so. SIGCONT continues us
+// whatever its action, so it is always caught.
 void catch_signals()
 {
     sigemptyset(&caught);
     sigaddset(&caught, SIGCONT);
-    if (!ignored_at_entry(SIGTSTP)) {
-        sigaddset(&caught, SIGTSTP);
-    }
+    auto add = [](int signal_number) {
+        if (!ignored_or_held_at_entry(signal_number)) {
+            sigaddset(&caught, signal_number);
+        }
+    };
+    add(SIGTSTP);
     for (int const signal_number : ending_signals) {
-        if (!ignored_at_entry(signal_number)) {
-            sigaddset(&caught, signal_number);
-        }
+        add(signal_number);
     }
-#ifdef SIGRTMIN
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-        if (!ignored_at_entry(signal_number)) {
-            sigaddset(&caught, signal_number);
-        }
+        add(signal_number);
     }
-#endif
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (signal_number == SIGTSTP || signal_number == SIGCONT) {
-            continue;
-        }
-        if (sigismember(&caught, signal_number) == 1) {
+        if (signal_number != SIGTSTP && signal_number != SIGCONT &&
+            sigismember(&caught, signal_number) == 1) {
             catch_signal(signal_number, on_ending_signal);
         }
     }
@@ -470,28 +389,39 @@ void catch_signals()
         catch_signal(SIGTSTP, on_stop);
     }
     catch_signal(SIGCONT, on_continue);
+#ifdef __linux__
+    // The program that ran us ended alone: its shell is taking the terminal.
+    if (sigismember(&caught, SIGHUP) == 1) {
+        prctl(PR_SET_PDEATHSIG, SIGHUP);
+    }
+#endif
 }
 
 // ---- Input ----
 
-// Takes up to `size` bytes once input arrives within `limit_ms`: the count,
-// 0 when none came in time or input has ended, -1 on an error. Waiting in
-// poll() also waits on a terminal left non-blocking, without touching its flags.
+// Takes up to `size` bytes once input arrives within `limit_ms`, with the
+// handlers free meanwhile: the count, 0 when none came in time or input has
+// ended, -1 on an error. A read first: a descriptor that cannot be read (a
+// pipe's write end) fails at once where poll would wait for ever.
 ssize_t take_input(char* bytes, std::size_t size, int limit_ms)
 {
     for (;;) {
-        pollfd ready{STDIN_FILENO, POLLIN, 0};
-        int const events = poll(&ready, 1, limit_ms);
-        if (events == 0) {
-            return 0;
-        }
-        if (events > 0) {
+        if (limit_ms == no_limit) {
             ssize_t const taken = read(STDIN_FILENO, bytes, size);
             if (taken >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
                 return taken;
             }
-        } else if (errno != EINTR) {
-            return -1;
+        }
+        Woken const woken = wait_freely(true, limit_ms);
+        if (woken != Woken::input) {
+            if (woken == Woken::leader_gone || limit_ms != no_limit) {
+                return 0;
+            }
+            continue;
+        }
+        ssize_t const taken = read(STDIN_FILENO, bytes, size);
+        if (taken >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return taken;
         }
     }
 }
@@ -533,7 +463,6 @@ int signal_key_in(char const* bytes, std::size_t size)
         int signal_number;
     };
     SignalKey const keys[] = {{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}};
-    SignalsHeld const held; // SIGCONT may change the mode to give back
     if ((saved.c_lflag & ISIG) == 0) {
         return 0;
     }
@@ -550,118 +479,121 @@ int signal_key_in(char const* bytes, std::size_t size)
 
 // ---- The wait ----
 
-// Does what the terminal does for a signal key, once key mode is gone, so
-// that nothing ends or stops with it in place. A signal the caller ignores
-// does nothing, nor does the suspend key without job control (not our
-// controlling terminal): nobody could continue us.
-void act_on_signal_key(int signal_number)
+// Does what the terminal does for a signal key, once the mode is back: it
+// drops what was typed, starts output held by Ctrl-S again, and raises the
+// signal in our group, which we take as soon as we wait again. A signal the
+// caller ignores does nothing, nor does the suspend key without job
+// control: nobody could continue us.
+void act_on_key(int signal_number)
 {
-    bool const no_job_control = signal_number == SIGTSTP && tcgetpgrp(STDIN_FILENO) == -1;
+    bool const no_job_control = signal_number == SIGTSTP && !controlling;
     if (sigismember(&caught, signal_number) != 1 || no_job_control) {
         return;
     }
-    leave_key_mode(Unread::dropped); // as the terminal's interrupt drops it
+    // TCOON alone starts only what TCOOFF stopped, not Ctrl-S.
+    tcflow(STDIN_FILENO, TCOOFF);
+    tcflow(STDIN_FILENO, TCOON);
+    give_mode_back(Unread::dropped, settle_ms);
     kill(0, signal_number);
-    // Continued, or never stopped (an orphaned group): the wait goes on.
-    enter_key_mode();
-}
-
-// bash's `fg` of a job running in the background sends no SIGCONT, so the
-// foreground can come back unannounced. Until it does, nothing is read (the
-// input is the shell's, and the read would stop us), and we look again
-// after each settle time; then key mode goes in place.
-void wait_for_the_foreground()
-{
-    while (!terminal_is_ours(STDIN_FILENO)) {
-        poll(nullptr, 0, settle_ms);
-    }
-    enter_key_mode();
-}
-
-// Waits for the first byte of a key press in the foreground: after any
-// signal (SIGCONT in the background among them) we look at the foreground
-// again, since bash's later fg sends none. Without key mode in place (the
-// foreground lost while it was set) we also look after each settle time.
-void wait_for_input()
-{
-    for (;;) {
-        wait_for_the_foreground();
-        pollfd ready{STDIN_FILENO, POLLIN, 0};
-        int events = 0;
-        {
-            // Held until ppoll, so that a handler cannot take key mode away
-            // between our look at it and the wait.
-            SignalsHeld const held;
-            timespec const settle{0, settle_ms * 1000000L};
-            events = ppoll(&ready, 1, in_mode != 0 ? nullptr : &settle, &held.before());
-        }
-        if (events > 0 || (events < 0 && errno != EINTR)) {
-            return;
-        }
-    }
+    // Taken here, before anything else is asked of the terminal.
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, &entry_mask, &held);
+    sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
 // A key such as an arrow sends several bytes and a paste many: take them as
-// long as they keep coming, so that none is left for the shell. Bytes that
-// hold a signal key are no key press: the key acts, they are dropped with
-// it, as the terminal drops its input at that key, and a new press is
-// awaited if the wait goes on.
-void take_key_press()
+// long as they keep coming, so that none is left for the shell. True once a
+// key press is taken, or input has ended; false when a signal key acted and
+// the wait goes on.
+bool take_key()
 {
     char bytes[256];
     PasteMarks marks;
     int limit = no_limit;
     for (;;) {
-        if (limit == no_limit) {
-            wait_for_input();
-        }
         ssize_t const taken = take_input(bytes, sizeof bytes, limit);
         if (taken <= 0) {
-            return;
+            return true;
         }
         // What a paste holds is text, whatever its bytes.
         bool const pasted = marks.follow(bytes, static_cast<std::size_t>(taken));
-        int const signal_number = pasted ? 0 : signal_key_in(bytes, static_cast<std::size_t>(taken));
-        if (signal_number != 0) {
-            act_on_signal_key(signal_number);
-            marks = PasteMarks();
-            limit = no_limit;
-        } else {
-            limit = marks.inside() ? paste_silence_ms : settle_ms;
+        if (int const signal_number = pasted ? 0 : signal_key_in(bytes, static_cast<std::size_t>(taken))) {
+            act_on_key(signal_number);
+            return false;
         }
+        limit = marks.inside() ? paste_silence_ms : settle_ms;
     }
 }
 
-void wait_for_key_press()
+// Says the message in the foreground, then waits there in key mode for a key
+// press, looking at the foreground after each settle time. True when a key
+// press ended it, at a terminal we still have.
+bool wait_at_terminal()
 {
-    char const* const term = std::getenv("TERM");
-    marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0 ? 1 : 0;
-    line_open = 1; // before any handler can see it
-    catch_signals();
-    waiting = 1;
-    enter_key_mode();
-
-    take_key_press();
-
-    waiting = 0;
-    leave_key_mode(Unread::dropped); // whatever came after the settle time
-    // Written with the handlers free: only a signal in the instant after the
-    // write ends the line a second time.
-    end_line();
-    line_open = 0;
+    CaughtHeld const held;
+    for (;;) {
+        Place const place = terminal_place();
+        if (place == Place::gone) {
+            return false;
+        }
+        if (place == Place::theirs) {
+            sigset_t pending;
+            sigpending(&pending);
+            if ((in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1) ||
+                wait_freely(false, settle_ms) == Woken::leader_gone) {
+                // Lost with no stop: the program that ran us is gone, and the
+                // shell's input is its own.
+                give_mode_back(Unread::kept, settle_ms);
+                return false;
+            }
+            continue;
+        }
+        if (line_open == 0) {
+            line_open = 1;
+            say_freely(STDOUT_FILENO, message, sizeof message - 1);
+            continue;
+        }
+        // Asked for while the signal keys still work: output held by Ctrl-S
+        // holds the write until Ctrl-Q, or an interrupt key.
+        if (marks_pastes && marks_on == 0 && in_key_mode == 0) {
+            marks_on = 1;
+            say_freely(STDIN_FILENO, marking_on, sizeof marking_on - 1);
+            continue;
+        }
+        enter_key_mode();
+        Woken const woken = wait_freely(in_key_mode != 0, settle_ms);
+        if (woken == Woken::leader_gone) {
+            give_mode_back(Unread::kept, settle_ms);
+            return false;
+        }
+        if (woken == Woken::input && terminal_place() == Place::ours && take_key()) {
+            return true;
+        }
+    }
 }
 
 } // namespace
 
 int main()
 {
-    say(STDOUT_FILENO, message, sizeof message - 1);
-    if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-        wait_for_key_press();
-    } else {
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+        say(STDOUT_FILENO, message, sizeof message - 1, no_limit);
         char byte;
         [[maybe_unused]] ssize_t const taken = take_input(&byte, 1, no_limit);
-        end_line();
+        say(STDOUT_FILENO, "\n", 1, no_limit);
+        return 0;
+    }
+    sigprocmask(SIG_SETMASK, nullptr, &entry_mask);
+    controlling = tcgetpgrp(STDIN_FILENO) != -1;
+    char const* const term = std::getenv("TERM");
+    marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+    catch_signals();
+    watch_the_job_leader();
+    if (wait_at_terminal()) {
+        // With the handlers free, since output held by Ctrl-S may hold the
+        // marks' end and the line end: a signal meanwhile ends it as well.
+        give_mode_back(Unread::dropped, no_limit); // whatever came after the settle time
+        end_line(no_limit);
     }
     return 0;
 }

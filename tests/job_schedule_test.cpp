@@ -1,5 +1,5 @@
 // Keys and signals at random moments, from the verdict to the end of the
-// wait, sent to the program's job in an interactive bash and dash at a
+// wait, sent to the program's job in each interactive shell at a
 // pseudo-terminal. Seeded: the seed is printed, and PARITE_SEED replays it.
 #include "case_name.hpp"
 #include "process.hpp"
@@ -12,9 +12,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -29,80 +31,95 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace verdicts;
 
-// The shell's prompt must be back this soon after the job stops or ends.
-constexpr auto prompt_within = 1s;
+// The shell's prompt must be back this soon after the job stops or ends, and
+// the job gone this soon after its terminal closes.
+constexpr auto within = 1s;
 
-enum class Kind { ctrl_z, sigtstp, sigstop, sigcont, sigwinch, key, ctrl_c, sigterm };
+enum class Event {
+    ctrl_z,
+    sigtstp,
+    sigstop,
+    sigcont,
+    sigwinch,
+    ctrl_s,
+    ctrl_q,
+    key,
+    ctrl_c,
+    sigterm,
+    hang_up
+};
 
 struct EventKind {
     char const* name;
-    Kind kind;
-    bool stops; // the job stops: the prompt comes back, then fg
+    Event event;
+    bool stops; // the job stops: the prompt comes back, then (bg and) fg
     bool ends;  // the job ends
 };
 
 EventKind const disturbing[] = {
-    {"Ctrl-Z", Kind::ctrl_z, true, false},      {"SIGTSTP", Kind::sigtstp, true, false},
-    {"SIGSTOP", Kind::sigstop, true, false},    {"SIGCONT", Kind::sigcont, false, false},
-    {"SIGWINCH", Kind::sigwinch, false, false},
+    {"Ctrl-Z", Event::ctrl_z, true, false},      {"SIGTSTP", Event::sigtstp, true, false},
+    {"SIGSTOP", Event::sigstop, true, false},    {"SIGCONT", Event::sigcont, false, false},
+    {"SIGWINCH", Event::sigwinch, false, false}, {"Ctrl-S", Event::ctrl_s, false, false},
+    {"Ctrl-Q", Event::ctrl_q, false, false},
 };
 EventKind const ending[] = {
-    {"a key", Kind::key, false, true},
-    {"Ctrl-C", Kind::ctrl_c, false, true},
-    {"SIGTERM", Kind::sigterm, false, true},
+    {"a key", Event::key, false, true},
+    {"Ctrl-C", Event::ctrl_c, false, true},
+    {"SIGTERM", Event::sigterm, false, true},
+    {"the terminal closed", Event::hang_up, false, true},
 };
 
-struct Event {
+struct Step {
     EventKind kind;
-    std::chrono::microseconds delay; // after the verdict, or after the job resumed
+    std::chrono::microseconds delay; // after the verdict, or after the job runs again
+    bool bg_first;                   // after a stop, bg before fg
 };
 
-std::vector<Event> schedule(std::uint64_t seed)
+std::vector<Step> schedule(std::uint64_t seed)
 {
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> count(0, 3);
     std::uniform_int_distribution<std::size_t> pick_disturbing(0, std::size(disturbing) - 1);
     std::uniform_int_distribution<std::size_t> pick_ending(0, std::size(ending) - 1);
-    std::uniform_int_distribution<int> delay_us(0, 3000);
-    std::vector<Event> events;
+    // Most at the instants the pause starts or resumes, the rest once it waits.
+    std::uniform_int_distribution<int> soon_us(0, 3000);
+    std::uniform_int_distribution<int> later_us(0, 300000);
+    std::bernoulli_distribution coin;
+    auto delay = [&] { return std::chrono::microseconds(coin(random) ? soon_us(random) : later_us(random)); };
+    std::vector<Step> steps;
     for (int n = count(random); n > 0; --n) {
-        events.push_back({disturbing[pick_disturbing(random)], std::chrono::microseconds(delay_us(random))});
+        EventKind const& kind = disturbing[pick_disturbing(random)];
+        steps.push_back({kind, delay(), coin(random)});
     }
-    events.push_back({ending[pick_ending(random)], std::chrono::microseconds(delay_us(random))});
-    return events;
+    steps.push_back({ending[pick_ending(random)], delay(), false});
+    return steps;
 }
 
-std::string describe(std::vector<Event> const& events)
+std::string describe(std::vector<Step> const& steps)
 {
     std::ostringstream text;
-    for (Event const& event : events) {
-        text << event.kind.name << " after " << event.delay.count() << " us; ";
+    for (Step const& step : steps) {
+        text << step.kind.name << (step.kind.stops && step.bg_first ? " (then bg)" : "") << " after "
+             << step.delay.count() << " us; ";
     }
     return text.str();
 }
 
-void send(Terminal& terminal, pid_t job, Kind kind)
+void send(Terminal& terminal, pid_t job, Event event)
 {
-    switch (kind) {
-    case Kind::ctrl_z: terminal.type("\x1a"); break;
-    case Kind::key: terminal.type("a"); break;
-    case Kind::ctrl_c: terminal.type("\x03"); break;
-    case Kind::sigtstp: kill(-job, SIGTSTP); break;
-    case Kind::sigstop: kill(-job, SIGSTOP); break;
-    case Kind::sigcont: kill(-job, SIGCONT); break;
-    case Kind::sigwinch: kill(-job, SIGWINCH); break;
-    case Kind::sigterm: kill(-job, SIGTERM); break;
+    switch (event) {
+    case Event::ctrl_z: terminal.type("\x1a"); break;
+    case Event::key: terminal.type("a"); break;
+    case Event::ctrl_c: terminal.type("\x03"); break;
+    case Event::ctrl_s: terminal.type("\x13"); break;
+    case Event::ctrl_q: terminal.type("\x11"); break;
+    case Event::sigtstp: kill(-job, SIGTSTP); break;
+    case Event::sigstop: kill(-job, SIGSTOP); break;
+    case Event::sigcont: kill(-job, SIGCONT); break;
+    case Event::sigwinch: kill(-job, SIGWINCH); break;
+    case Event::sigterm: kill(-job, SIGTERM); break;
+    case Event::hang_up: terminal.hang_up(); break;
     }
-}
-
-// Waits for the next prompt after `mark`; false past the limit.
-bool prompt_back(Terminal& terminal, std::size_t mark, std::chrono::milliseconds limit)
-{
-    terminal.show_until(Shell::ready, limit, mark);
-    std::string const& shown = terminal.shown_now();
-    return shown.size() >= mark + std::string(Shell::ready).size() &&
-           shown.compare(shown.size() - std::string(Shell::ready).size(), std::string::npos, Shell::ready) ==
-               0;
 }
 
 // A whole number from the environment, or `otherwise` when it is not set.
@@ -121,40 +138,57 @@ std::uint64_t setting(char const* name, std::uint64_t otherwise)
     return value;
 }
 
-std::uint64_t first_seed()
+// Waits until no process of the job is left; false past the limit.
+bool job_gone(pid_t job, std::chrono::milliseconds limit)
 {
-    return setting("PARITE_SEED", std::random_device()());
+    auto const deadline = Clock::now() + limit;
+    while (running_in_group(job) != 0) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
-std::uint64_t runs()
-{
-    return setting("PARITE_RUNS", 150);
-}
+// The terminal and the shell at it, started again after a run closes the terminal.
+class Session {
+  public:
+    explicit Session(ShellKind const& kind) : kind_(kind) {}
 
-// Past this, the remaining runs are left out, and the count run is said.
-std::chrono::seconds time_budget()
-{
-    return std::chrono::seconds(setting("PARITE_TIME_BUDGET", 240));
-}
+    Terminal& terminal() { return *terminal_; }
+    Shell& shell() { return *shell_; }
+    std::string const& own() const { return own_; }
+    // Whether Ctrl-S and Ctrl-Q hold and free output in the commands it
+    // runs (fish turns IXON off): without, they are keys like any other.
+    bool flow_control() const { return (std::stoul(own_, nullptr, 16) & IXON) != 0; }
 
-struct ShellKind {
-    char const* name;
-    process::Command command;
-    char const* resumed; // what the shell shows when fg resumes the job
+    void open()
+    {
+        if (terminal_ != nullptr && !terminal_->hung_up()) {
+            return;
+        }
+        shell_.reset();
+        terminal_ = std::make_unique<Terminal>();
+        shell_ = std::make_unique<Shell>(*terminal_, kind_, operands().at(0),
+                                         stand_in_environment(operands().at(1), "xterm-256color"));
+        own_ = shell_->stty();
+    }
+
+  private:
+    ShellKind const& kind_;
+    std::unique_ptr<Terminal> terminal_;
+    std::unique_ptr<Shell> shell_;
+    std::string own_;
 };
 
-void PrintTo(ShellKind const& shell, std::ostream* os)
-{
-    *os << shell.name;
-}
-
-class Schedule : public testing::TestWithParam<ShellKind> {};
-
-// One run: the program started from the shell, 7 typed, then the events.
+// One run: the program started from the shell, 7 typed, then the steps.
 // Returns what went wrong, or nothing.
-std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed,
-                    std::vector<Event> const& events, std::string const& own, int& interrupts_ignored)
+std::string one_run(Session& session, std::vector<Step> const& steps)
 {
+    session.open();
+    Terminal& terminal = session.terminal();
+    Shell& shell = session.shell();
     std::size_t mark = terminal.shown().size();
     terminal.type(Shell::start_parite + "\r");
     terminal.show_until(prompt, 5s, mark);
@@ -165,50 +199,54 @@ std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed
         return "no verdict: " + process::visible(terminal.shown_now().substr(mark));
     }
     pid_t const job = terminal.foreground_group();
-    for (Event const& event : events) {
-        std::this_thread::sleep_for(event.delay);
-        mark = terminal.shown_now().size();
-        auto sent = Clock::now();
-        send(terminal, job, event.kind.kind);
-        if (!event.kind.stops && !event.kind.ends) {
+    bool held = false; // output held by Ctrl-S
+    bool stopped_unseen = false;
+    for (Step const& step : steps) {
+        bool const flow_key = step.kind.event == Event::ctrl_s || step.kind.event == Event::ctrl_q;
+        if (flow_key && !session.flow_control()) {
             continue;
         }
-        // A Ctrl-C in the instant the program starts the pause meets the
-        // interrupt ignored, as under system(): then a key must end the wait.
-        if (event.kind.kind == Kind::ctrl_c && !prompt_back(terminal, mark, prompt_within)) {
-            ++interrupts_ignored;
-            mark = terminal.shown_now().size();
-            sent = Clock::now();
-            terminal.type("a");
+        std::this_thread::sleep_for(step.delay);
+        mark = terminal.shown_now().size();
+        auto const sent = Clock::now();
+        send(terminal, job, step.kind.event);
+        if (step.kind.event == Event::hang_up) {
+            return job_gone(job, within) ? "" : "processes of the job left after the terminal closed";
         }
-        if (!prompt_back(terminal, mark, 5s)) {
-            return std::string("no prompt after ") + event.kind.name + ": " +
+        held = step.kind.event == Event::ctrl_s || (held && step.kind.event != Event::ctrl_q);
+        stopped_unseen = stopped_unseen || step.kind.event == Event::sigstop;
+        if (!step.kind.stops && !step.kind.ends) {
+            continue;
+        }
+        // A signal key starts held output again, as the terminal does; other
+        // events leave it held, and the shell's prompt with it.
+        if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c) {
+            terminal.type("\x11");
+        }
+        held = false;
+        if (!shell.prompt_after(mark, 5s)) {
+            return std::string("no prompt after ") + step.kind.name + ": " +
                    process::visible(terminal.shown_now().substr(mark));
         }
         auto const took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-        if (took > prompt_within) {
+        if (took > within) {
             return std::string("the prompt came ") + std::to_string(took.count()) + " ms after " +
-                   event.kind.name;
+                   step.kind.name;
         }
-        if (event.kind.stops) {
+        if (step.kind.stops) {
             // At the prompt, the job stopped: the shell's terminal as it was.
             // Not after SIGSTOP, which nothing in the job can act on: dash
             // then keeps the job's mode at its prompt until `fg`.
-            if (std::string const now = shell.stty(); event.kind.kind != Kind::sigstop && now != own) {
-                return std::string("stty -g at the prompt after ") + event.kind.name + " is " +
-                       process::visible(now) + ", was " + process::visible(own);
+            if (std::string const now = shell.stty();
+                step.kind.event != Event::sigstop && now != session.own()) {
+                return std::string("stty -g at the prompt after ") + step.kind.name + " is " +
+                       process::visible(now) + ", was " + process::visible(session.own());
             }
-            mark = terminal.shown_now().size();
-            terminal.type("fg\r");
-            terminal.show_until(resumed, 5s, mark);
-            if (terminal.shown_now().find(resumed, mark) == std::string::npos) {
+            if (step.bg_first) {
+                shell.run("bg");
+            }
+            if (!shell.resume(job)) {
                 return "fg did not resume the job: " + process::visible(terminal.shown_now().substr(mark));
-            }
-            // The shell shows the job before it hands it the terminal; a key
-            // typed in between is the shell's own.
-            auto const limit = Clock::now() + 5s;
-            while (terminal.foreground_group() != job && Clock::now() < limit) {
-                std::this_thread::sleep_for(100us);
             }
         }
     }
@@ -216,54 +254,60 @@ std::string one_run(Terminal& terminal, Shell& shell, std::string const& resumed
     mark = terminal.shown().size();
     std::string const after = shell.stty();
     std::string const shown = terminal.shown_now().substr(mark);
-    if (after != own) {
-        return "stty -g is now " + process::visible(after) + ", was " + process::visible(own) +
+    if (stopped_unseen && shell.kind().keeps_the_mode_of_a_stop) {
+        shell.run("stty " + session.own()); // its own mode from then on, not the program's fault
+    } else if (after != session.own()) {
+        return "stty -g is now " + process::visible(after) + ", was " + process::visible(session.own()) +
                "; shown: " + process::visible(shown);
     }
-    if (shown.find("not found") != std::string::npos) {
-        return "typed bytes left for the shell: " + process::visible(shown);
-    }
-    if (int const left = running_in_group(job); left != 0) {
-        return std::to_string(left) + " processes of the job left";
+    if (!job_gone(job, within)) {
+        return std::to_string(running_in_group(job)) + " processes of the job left";
     }
     return "";
 }
 
+struct ScheduleShell {
+    ShellKind const& kind;
+};
+
+void PrintTo(ScheduleShell const& shell, std::ostream* os)
+{
+    *os << shell.kind.name;
+}
+
+class Schedule : public testing::TestWithParam<ScheduleShell> {};
+
 // Each run checks: the prompt back within a second of the job stopping or
-// ending, the terminal as before the run (stty -g) at the prompt after each
-// stop and at the end, nothing typed left for the shell, no process of the
-// job left.
+// ending, even with output held by Ctrl-S; the terminal as before the run
+// (stty -g run as a command) after each stop and at the end, so nothing
+// typed is left for the shell either; no process of the job left, a second
+// after the end or after the terminal closed.
 TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
 {
-    std::uint64_t const seed = first_seed();
-    std::uint64_t const count = runs();
+    std::uint64_t const seed = setting("PARITE_SEED", std::random_device()());
+    std::uint64_t const count = setting("PARITE_RUNS", 150);
     std::cout << "seed " << seed << " (PARITE_SEED=" << seed << " replays it), " << count << " runs\n";
-    auto const deadline = Clock::now() + time_budget();
-    Terminal terminal;
-    Shell shell(terminal, GetParam().command, operands().at(0), stand_in_environment(operands().at(1)));
-    std::string const own = shell.stty();
+    auto const deadline = Clock::now() + std::chrono::seconds(setting("PARITE_TIME_BUDGET", 240));
+    Session session(GetParam().kind);
     std::uint64_t run = 0;
-    int interrupts_ignored = 0;
     for (; run < count && Clock::now() < deadline; ++run) {
         std::uint64_t const run_seed = seed + run;
-        auto const events = schedule(run_seed);
-        std::string const fault =
-            one_run(terminal, shell, GetParam().resumed, events, own, interrupts_ignored);
-        if (!fault.empty()) {
+        auto const steps = schedule(run_seed);
+        if (std::string const fault = one_run(session, steps); !fault.empty()) {
             ADD_FAILURE() << "run " << run << " (PARITE_SEED=" << run_seed
-                          << " PARITE_RUNS=1 replays it): " << describe(events) << "\n  " << fault;
+                          << " PARITE_RUNS=1 replays it): " << describe(steps) << "\n  " << fault;
             return; // the shell may be held: the runs after it would tell nothing
         }
     }
-    std::cout << run << " runs within the time budget; " << interrupts_ignored
-              << " Ctrl-C met the interrupt ignored, and a key ended the wait\n";
+    std::cout << run << " runs within the time budget\n";
 }
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Terminal, Schedule, testing::Values(
-    ShellKind{"bash", bash, "\"$PARITE\"\r\n"},
-    ShellKind{"dash", dash, "\"${PARITE}\"\r\n"}),
-    case_name);
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(Terminal, Schedule,
+                         testing::Values(ScheduleShell{bash}, ScheduleShell{dash}, ScheduleShell{zsh},
+                                         ScheduleShell{fish}, ScheduleShell{mksh}, ScheduleShell{ksh93},
+                                         ScheduleShell{ash}, ScheduleShell{yash}, ScheduleShell{tcsh}),
+                         [](testing::TestParamInfo<ScheduleShell> const& info) {
+                             return info.param.kind.name;
+                         });
 
 } // namespace

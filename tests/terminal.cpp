@@ -75,7 +75,20 @@ std::string screen_text(std::string_view output)
     std::size_t column = 0;
     for (std::size_t at = 0; at < output.size(); ++at) {
         char const byte = output[at];
-        if (byte == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
+        if (byte == '\x1b' && at + 1 < output.size() && output[at + 1] == ']') {
+            // A window title, to the bell or the string terminator: drawn nowhere.
+            std::size_t const end = output.find_first_of("\x07\x1b", at + 2);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            at = output[end] == '\x1b' ? end + 1 : end;
+        } else if (byte == '\x1b' && at + 2 < output.size() &&
+                   (output[at + 1] == '(' || output[at + 1] == ')')) {
+            at += 2; // a character set chosen
+        } else if (byte == '\x1b' && at + 1 < output.size() &&
+                   (output[at + 1] == '=' || output[at + 1] == '>')) {
+            at += 1; // the keypad's mode
+        } else if (byte == '\x1b' && at + 1 < output.size() && output[at + 1] == '[') {
             std::size_t end = at + 2;
             while (end < output.size() && !(output[end] >= '@' && output[end] <= '~')) {
                 ++end;
@@ -90,12 +103,19 @@ std::string screen_text(std::string_view output)
             count = std::max<std::size_t>(count, 1);
             if (output[end] == 'C') {
                 column += count;
-            } else if (output[end] == 'K') {
+            } else if (output[end] == 'D') {
+                column -= std::min(column, count);
+            } else if (output[end] == 'K' || output[end] == 'J') {
                 lines[row].resize(std::min(lines[row].size(), column));
+                if (output[end] == 'J') {
+                    lines.resize(row + 1);
+                }
             }
             at = end; // other controls (the cursor shown or hidden) draw nothing
         } else if (byte == '\r') {
             column = 0;
+        } else if (byte == '\b') {
+            column -= std::min<std::size_t>(column, 1);
         } else if (byte == '\n') {
             ++row;
             if (row == lines.size()) {
@@ -348,41 +368,103 @@ process::Environment stand_in_environment(std::string const& pause_program, std:
     return extra;
 }
 
-Shell::Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+Shell::Shell(Terminal& terminal, ShellKind const& kind, std::string const& parite,
              process::Environment environment)
-    : terminal_(terminal)
+    : terminal_(terminal), kind_(kind)
 {
+    if (access(kind.command.front().c_str(), X_OK) != 0) {
+        throw process::SetupError("test setup: " + kind.command.front() + " is not installed");
+    }
     environment.push_back("PS1=" + std::string(ready));
     environment.push_back("PARITE=" + parite);
-    pid_ = terminal.start(shell, environment);
-    terminal.show_until(ready);
+    environment.push_back("ENV=/dev/null"); // no start-up file of the user's
+    pid_ = terminal.start(kind.command, environment);
+    if (*kind.setup != '\0') {
+        terminal.type(std::string(kind.setup) + "\r");
+    }
+    if (!prompt_after(0, 10s)) {
+        throw process::SetupError(std::string("test setup: no prompt from ") + kind.name + ": " +
+                                  process::visible(terminal.shown()));
+    }
 }
 
 Shell::~Shell()
 {
-    terminal_.type("exit\r");
-    process::wait(pid_, 5s);
+    if (!terminal_.hung_up()) {
+        terminal_.type("exit\r");
+    }
+    if (process::wait(pid_, 5s).timed_out) {
+        kill(pid_, SIGKILL); // a shell that keeps a stopped job asks again
+        process::wait(pid_, 5s);
+    }
+}
+
+bool Shell::prompt_after(std::size_t mark, std::chrono::milliseconds limit, bool line_typed)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::string_view const since = std::string_view(terminal_.shown_now()).substr(mark);
+        std::string screen = screen_text(since);
+        // A shell that redraws the line being typed draws its prompt again:
+        // only a new line past it counts then.
+        bool const after = mark == 0 || (line_typed ? screen.find('\n') != std::string::npos
+                                                    : since.find(ready) != std::string::npos);
+        // A shell may draw spaces past its prompt, as fish does to mark output without a line end.
+        screen.erase(screen.find_last_not_of(' ') + 1);
+        if (after && ends_with(screen + ' ', ready)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        terminal_.show_more(20);
+    }
 }
 
 std::string Shell::run(std::string const& line)
 {
     std::size_t const mark = terminal_.shown().size();
     terminal_.type(line + "\r");
-    terminal_.show_until(ready, 5s, mark); // the next prompt, not the last
+    prompt_after(mark, 5s, true);
     return terminal_.shown().substr(mark);
 }
 
 std::string Shell::settings_at_prompt()
 {
-    terminal_.show_on_screen(ready);    // escape sequences may follow it
+    prompt_after(0);                    // escape sequences may follow it
     std::this_thread::sleep_for(200ms); // for the rest of the job to settle too
     return settings_text(terminal_.settings());
 }
 
 std::string Shell::stty()
 {
-    std::string const shown = run("echo \"<$(stty -g)>\"");
+    std::string const shown = screen_text(run(kind_.stty));
     std::size_t const from = shown.rfind('<');
     std::size_t const to = shown.rfind('>');
     return from < to && to != std::string::npos ? shown.substr(from + 1, to - from - 1) : shown;
+}
+
+std::string Shell::status()
+{
+    std::string const shown = screen_text(run(kind_.status));
+    std::size_t const from = shown.rfind("status=");
+    std::size_t const to = shown.find('\n', from);
+    return from != std::string::npos && to != std::string::npos ? shown.substr(from + 7, to - from - 7)
+                                                                : shown;
+}
+
+bool Shell::resume(pid_t job, std::chrono::milliseconds limit)
+{
+    terminal_.type(std::string(kind_.fg) + "\r");
+    // The shell hands the job the terminal, then continues it.
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (terminal_.foreground_group() != job || stopped_in_group(job) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        if (!terminal_.show_more(0)) {
+            std::this_thread::sleep_for(100us);
+        }
+    }
+    return true;
 }

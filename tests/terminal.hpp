@@ -52,6 +52,7 @@ class Terminal {
     pid_t foreground_group() const;
     // Closes our side, as a terminal window closed: the programs at it see a hang-up.
     void hang_up();
+    bool hung_up() const { return master_ < 0; }
     int file_status_flags() const;
     void set_file_status_flags(int flags) const;
     int unread_input() const;
@@ -64,6 +65,9 @@ class Terminal {
                     std::size_t past = 0);
     // Reads until the screen text ends with `ending`, or the limit.
     void show_on_screen(std::string_view ending, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Reads what the terminal shows within `wait_ms`; false if nothing came.
+    bool show_more(int wait_ms) { return take_output(wait_ms); }
 
     // Everything shown so far, once output has stopped coming.
     std::string const& shown();
@@ -88,22 +92,70 @@ class Terminal {
 process::Environment stand_in_environment(std::string const& pause_program, std::string const& term = "dumb",
                                           process::Environment extra = {});
 
-inline process::Command const bash = {"/bin/bash", "--norc", "--noprofile", "-i"};
-inline process::Command const dash = {"/bin/dash", "-i"};
+// An interactive shell with job control, as the tests start it: the line it
+// is first given where PS1 in the environment sets no prompt, and how it
+// says the terminal's settings and the last status. Some keep a mode of
+// their own for line editing while they wait at their prompt, some keep
+// each job's mode, dash keeps none.
+struct ShellKind {
+    char const* name;
+    process::Command command;
+    char const* setup = "";
+    char const* stty = "echo \"<$(stty -g)>\"";
+    char const* status = "echo \"status=$?\"";
+    char const* fg = "fg %1"; // by number: after SIGSTOP and bg, tcsh has no current job
+    // Runs later commands in the mode the terminal had when a job stopped:
+    // after SIGSTOP, which nothing in the job can act on, that is the job's.
+    bool keeps_the_mode_of_a_stop = false;
+};
 
-// An interactive shell at the terminal, with job control: bash keeps a mode
-// of its own for line editing while it waits at its prompt, dash none.
+inline ShellKind const bash{"bash", {"/bin/bash", "--norc", "--noprofile", "-i"}};
+inline ShellKind const dash{"dash", {"/bin/dash", "-i"}};
+inline ShellKind const zsh{"zsh", {"/usr/bin/zsh", "-f", "-i"}};
+inline ShellKind const fish{
+    "fish",
+    {"/usr/bin/fish", "--no-config", "-i", "-C",
+     "function fish_prompt; printf 'PROMPT$ '; end; set -g fish_autosuggestion_enabled 0"},
+    "",
+    "echo \"<$(stty -g)>\"",
+    "echo \"status=$status\"",
+    "fg"};
+inline ShellKind const mksh{"mksh", {"/usr/bin/mksh", "-i"}, "PS1='PROMPT$ '"};
+inline ShellKind const ksh93{"ksh93", {"/usr/bin/ksh93", "-i"}};
+inline ShellKind const ash{"ash", {"/usr/bin/busybox", "ash", "-i"}};
+inline ShellKind const yash{"yash",
+                            {"/usr/bin/yash", "-i", "--norcfile", "--noprofile"},
+                            "PS1='PROMPT$ '",
+                            "echo \"<$(stty -g)>\"",
+                            "echo \"status=$?\"",
+                            "fg %1",
+                            true};
+inline ShellKind const tcsh{"tcsh",
+                            {"/usr/bin/tcsh", "-f", "-i"},
+                            "set prompt='PROMPT$ '",
+                            "echo \"<`stty -g`>\"",
+                            "echo \"status=$status\""};
+
+// The interactive shells people use, each with job control.
+inline ShellKind const interactive_shells[] = {bash, dash, zsh, fish, mksh, ksh93, ash, yash, tcsh};
+
 class Shell {
   public:
     static constexpr char const* ready = "PROMPT$ ";
     // The program's path reaches the shell in a variable, never as text it parses.
     static inline std::string const start_parite = "\"$PARITE\"";
 
-    Shell(Terminal& terminal, process::Command const& shell, std::string const& parite,
+    // Refuses the set-up where the shell is not installed.
+    Shell(Terminal& terminal, ShellKind const& kind, std::string const& parite,
           process::Environment environment);
     ~Shell();
     Shell(Shell const&) = delete;
     Shell& operator=(Shell const&) = delete;
+
+    // True once the screen shows a prompt drawn after `mark`, on a line past
+    // it where a line was typed there; false past the limit.
+    bool prompt_after(std::size_t mark, std::chrono::milliseconds limit = std::chrono::seconds(5),
+                      bool line_typed = false);
 
     // Types a command line and returns what the terminal shows until the next prompt.
     std::string run(std::string const& line);
@@ -114,7 +166,18 @@ class Shell {
     // What stty -g says: the settings the shell gives the commands it runs.
     std::string stty();
 
+    // The last command's status, as the shell says it.
+    std::string status();
+
+    // Brings the one job to the foreground, and waits until the job has the terminal and runs again;
+    // false past the limit.
+    bool resume(pid_t job, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
   private:
     Terminal& terminal_;
+    ShellKind const& kind_;
     pid_t pid_;
+
+  public:
+    ShellKind const& kind() const { return kind_; }
 };

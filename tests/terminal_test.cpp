@@ -162,25 +162,41 @@ void PrintTo(Interruption const& interruption, std::ostream* os)
     *os << interruption.name;
 }
 
-// Output stopped by Ctrl-S when the key press ends the wait: an interrupt
-// key still ends it, as it does anywhere on a terminal, and starts output
-// again. What the terminal then shows depends on what the interrupt flushed.
+// Output stopped by Ctrl-S: one interrupt key still ends the wait, as it does
+// anywhere on a terminal, and starts output again; also once a key press
+// has ended the wait and its last writes are held. What the terminal then
+// shows depends on what the interrupt flushed, but where the stand-in
+// acts on the key itself.
 TEST(Terminal, InterruptEndsAWaitWhoseOutputIsStopped)
 {
-    Terminal terminal;
-    termios const before = terminal.settings();
-    pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    terminal.show_until(waiting_shown(true));
-
-    terminal.type("\x13");
-    terminal.type("x");
-    std::this_thread::sleep_for(300ms);
-    terminal.type("\x03");
-    auto const ending = process::wait(pid, 5s);
-    EXPECT_FALSE(ending.timed_out) << "the interrupt key must end a pause held by stopped output";
-    EXPECT_EQ(ending.signal, SIGINT);
-    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+    struct Case {
+        char const* name;
+        std::vector<std::string> typed; // a pause between
+        bool output_checked;
+    };
+    Case const cases[] = {{"ctrl_c", {"\x13", "\x03"}, true},
+                          {"key_then_ctrl_c", {"\x13", "x", "\x03"}, false}};
+    for (Case const& each : cases) {
+        SCOPED_TRACE(each.name);
+        Terminal terminal;
+        termios const before = terminal.settings();
+        pid_t const pid = terminal.start({pause_program()}, environment("xterm"));
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        terminal.show_until(waiting_shown(true));
+        for (auto const& keys : each.typed) {
+            terminal.type(keys);
+            std::this_thread::sleep_for(300ms);
+        }
+        auto const ending = process::wait(pid, 5s);
+        EXPECT_FALSE(ending.timed_out) << "the interrupt key must end a pause held by stopped output";
+        EXPECT_EQ(ending.signal, SIGINT);
+        EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+        if (each.output_checked) {
+            terminal.show_until(ended_shown(true), 1s);
+            EXPECT_EQ(process::visible(terminal.shown_now()), process::visible(ended_shown(true)))
+                << "output left held: the marks' end and the line end lost";
+        }
+    }
 }
 
 // Why a case whose pause dies by `signal` tests qemu-user rather than the
@@ -236,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"ctrl_c",    "\x03", 0,         SIGINT},
     Interruption{"ctrl_bs",   "\x1c", 0,         SIGQUIT},
     Interruption{"ctrl_c_marked", "\x03", 0,     SIGINT,  "xterm", true},
-    Interruption{"ctrl_c_then_paste", "\x03" + std::string(3000, 'p'), 0, SIGINT},
+    // In one piece: what comes after the signal key in a later one is the shell's.
+    Interruption{"ctrl_c_then_typed", std::string(1, '\x03').append(100, 'p'), 0, SIGINT},
     Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
     Interruption{"sigint",    "",     SIGINT,    SIGINT},
     Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
@@ -679,41 +696,43 @@ INSTANTIATE_TEST_SUITE_P(Terminal, StartedBy, testing::Values(
     case_name);
 // clang-format on
 
-// Started in the background, the pause leaves the terminal's mode alone, so
-// SIGTERM ends it at once.
-TEST(Terminal, PauseInTheBackgroundEndsOnSigterm)
+// Started in the background, the pause says nothing and leaves the
+// terminal alone until it has the foreground, so SIGTERM ends it at once.
+TEST(Terminal, PauseInTheBackgroundWaitsSilentAndEndsOnSigterm)
 {
     Terminal terminal;
     termios const before = terminal.settings();
     pid_t const pid = terminal.start({pause_program()}, environment(), Terminal::Place::background);
-    terminal.show_until(pause_message);
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before))
         << "the background changed the terminal's mode";
 
     kill(pid, SIGTERM);
     auto const ending = process::wait(pid, 5s);
     EXPECT_EQ(ending.signal, SIGTERM) << (ending.timed_out ? "still there after SIGTERM" : "");
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible("")) << "said from the background";
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
 }
 
-// An interactive shell at the terminal, as the tests start it.
-Shell start_shell(Terminal& terminal, process::Command const& command = bash)
+// An interactive shell at the terminal, as the tests start it; the stand-in
+// in $PAUSE.
+Shell start_shell(Terminal& terminal, ShellKind const& kind = bash)
 {
-    return Shell(terminal, command, parite(), environment());
+    return Shell(terminal, kind, parite(),
+                 stand_in_environment(pause_program(), "dumb", {"PAUSE=" + pause_program()}));
 }
 
-// How the job is stopped in a shell with job control, and how that shell
-// shows the job that fg resumes.
+// How the job is stopped in a shell with job control, what is done while it
+// is stopped, and the key that ends the wait after fg.
 struct JobStop {
     char const* name;
-    process::Command shell;
-    char const* resumed;
+    ShellKind const& shell;
     int sent = 0;                  // sent to the job's group; else Ctrl-Z typed
     char const* meanwhile = "";    // a command run while the job is stopped
     bool mode_back_at_once = true; // no stop we can see leaves dash key mode
     int stops = 1;                 // each one followed by fg
-    bool pause_last = false;       // stopped after the rest, continued at once
+    char const* key = "q";         // ends the wait
+    bool pause_alone = false;      // the stand-in started from the shell, not the program
 };
 
 void PrintTo(JobStop const& stop, std::ostream* os)
@@ -734,85 +753,86 @@ TEST_P(JobControl, PauseStopsAndContinues)
     std::string own = shell.stty();
     std::string at_prompt = shell.settings_at_prompt();
 
-    terminal.type(Shell::start_parite + "\r");
-    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    if (GetParam().pause_alone) {
+        terminal.type("\"$PAUSE\"\r");
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    } else {
+        terminal.type(Shell::start_parite + "\r");
+        ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    }
     pid_t const job = terminal.foreground_group();
     for (int stop = 1; stop <= GetParam().stops; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
         std::size_t const stopped_at = terminal.shown().size();
-        if (GetParam().pause_last) {
-            // The shell has the terminal when the pause's stop comes, and the
-            // continue comes while it gives the mode back.
-            for (pid_t const other : named_in_group(job, "pause", false)) {
-                kill(other, GetParam().sent);
-            }
-            terminal.show_until(Shell::ready, 5s, stopped_at);
-            for (pid_t const pause : named_in_group(job, "pause")) {
-                kill(pause, GetParam().sent);
-            }
-            std::this_thread::sleep_for(30ms);
-            kill(-job, SIGCONT);
-            std::this_thread::sleep_for(300ms);
-            EXPECT_EQ(stopped_in_group(job), 0) << "the pause stopped alone, its continue lost";
-        } else if (GetParam().sent != 0) {
+        if (GetParam().sent != 0) {
             kill(-job, GetParam().sent);
         } else {
             terminal.type("\x1a");
         }
-        terminal.show_until(Shell::ready, 5s, stopped_at);
-        if (GetParam().mode_back_at_once && !GetParam().pause_last) {
+        ASSERT_TRUE(shell.prompt_after(stopped_at)) << process::visible(terminal.shown());
+        if (GetParam().mode_back_at_once) {
             EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal while the job is stopped";
             EXPECT_EQ(shell.stty(), own) << "settings while the job is stopped";
         }
         if (*GetParam().meanwhile != '\0') {
             shell.run(GetParam().meanwhile);
-            own = shell.stty();
-            at_prompt = shell.settings_at_prompt();
+            // What stty sets is the shell's own from then on; after SIGSTOP,
+            // a shell may run bg in the key mode it found.
+            if (std::string(GetParam().meanwhile).find("stty") != std::string::npos) {
+                own = shell.stty();
+                at_prompt = shell.settings_at_prompt();
+            }
         }
         // Continued in the background (bg), the pause leaves what is typed to
         // the shell: reading it would stop the job again (SIGTTIN).
-        if (std::string(GetParam().meanwhile) == "bg") {
+        if (std::string(GetParam().meanwhile).find("bg") != std::string::npos) {
             EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
         }
-
-        std::size_t const resumed_at = terminal.shown().size();
-        terminal.type("fg\r");
-        terminal.show_until(GetParam().resumed, 5s, resumed_at);
+        ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
         ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     }
     std::size_t const mark = terminal.shown().size();
-    terminal.type("q");
-    terminal.show_until(Shell::ready);
-    EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
-              process::visible("\r\n" + std::string(Shell::ready)));
+    terminal.type(GetParam().key);
+    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    // The line ended, and the prompt, past which fish draws spaces.
+    std::string screen = screen_text(terminal.shown().substr(mark));
+    screen.erase(screen.find_last_not_of(' ') + 1);
+    EXPECT_EQ(process::visible(screen), process::visible(std::string(1, '\n') + "PROMPT$"));
 
-    EXPECT_NE(shell.run("echo status=$?").find("status=0\r\n"), std::string::npos);
+    EXPECT_EQ(shell.status(), "0") << "ended by a key";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal after the wait";
     EXPECT_EQ(shell.stty(), own) << "settings after the wait";
 }
 
 // With dash, which has no line editing, the shell takes the terminal back the
-// moment the job stops: the pause must have put it back before, or put it
-// back from the background. SIGSTOP cannot be caught: under dash the
-// terminal keeps key mode until fg.
+// moment the job stops: the pause must have put it back before. SIGSTOP
+// cannot be caught: under dash and ash the terminal keeps key mode until
+// fg, and fish hands it back at fg as the job's own mode.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
-    JobStop{"bash",            bash, "\"$PARITE\"\r\n"},
-    JobStop{"dash",            dash, "\"${PARITE}\"\r\n"},
-    JobStop{"bash_sigtstp",    bash, "\"$PARITE\"\r\n",   SIGTSTP},
-    JobStop{"dash_sigtstp",    dash, "\"${PARITE}\"\r\n", SIGTSTP},
-    JobStop{"bash_sigtstp_twice", bash, "\"$PARITE\"\r\n",   SIGTSTP, "", true, 2},
-    JobStop{"dash_sigtstp_twice", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 2},
-    JobStop{"bash_sigstop",    bash, "\"$PARITE\"\r\n",   SIGSTOP},
-    JobStop{"dash_sigstop",    dash, "\"${PARITE}\"\r\n", SIGSTOP, "", false},
-    JobStop{"dash_sigtstp_pause_last", dash, "\"${PARITE}\"\r\n", SIGTSTP, "", true, 1, true},
-    JobStop{"bash_stty_meanwhile", bash, "\"$PARITE\"\r\n",   0, "stty -ixon intr ^K"},
-    JobStop{"dash_stty_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "stty -ixon intr ^K"},
-    // bash's fg of a job running in the background sends no SIGCONT.
-    JobStop{"bash_bg_meanwhile", bash, "\"$PARITE\"\r\n",   0, "bg"},
-    JobStop{"bash_sigtstp_bg_meanwhile", bash, "\"$PARITE\"\r\n", SIGTSTP, "bg"},
-    JobStop{"bash_sigstop_bg_meanwhile", bash, "\"$PARITE\"\r\n", SIGSTOP, "bg"},
-    JobStop{"dash_bg_meanwhile", dash, "\"${PARITE}\"\r\n", 0, "bg"}),
+    JobStop{"bash",                bash},
+    JobStop{"dash",                dash},
+    JobStop{"bash_sigtstp",        bash,  SIGTSTP},
+    JobStop{"dash_sigtstp",        dash,  SIGTSTP},
+    JobStop{"fish_sigtstp",        fish,  SIGTSTP},
+    JobStop{"ash_sigtstp",         ash,   SIGTSTP},
+    JobStop{"yash_sigtstp_bg",     yash,  SIGTSTP, "bg"},
+    JobStop{"ksh93_sigtstp_bg",    ksh93, SIGTSTP, "bg"},
+    JobStop{"bash_sigtstp_twice",  bash,  SIGTSTP, "", true, 2},
+    JobStop{"dash_sigtstp_twice",  dash,  SIGTSTP, "", true, 2},
+    JobStop{"bash_sigstop",        bash,  SIGSTOP},
+    JobStop{"dash_sigstop",        dash,  SIGSTOP, "", false},
+    JobStop{"fish_sigstop_bg",     fish,  SIGSTOP, "bg", false},
+    JobStop{"ash_sigstop_bg",      ash,   SIGSTOP, "bg", false},
+    JobStop{"bash_stty_meanwhile", bash,  0, "stty -ixon intr ^K"},
+    JobStop{"dash_stty_meanwhile", dash,  0, "stty -ixon intr ^K"},
+    // bash's fg of a job running in the background sends no SIGCONT; the
+    // mode read then is the one stty set meanwhile, so ^C is a key.
+    JobStop{"bash_bg_meanwhile",   bash,  0, "bg"},
+    JobStop{"bash_stty_bg_meanwhile", bash, 0, "stty intr ^K; bg", true, 1, "\x03", true},
+    JobStop{"bash_sigtstp_bg_meanwhile", bash, SIGTSTP, "bg"},
+    JobStop{"bash_sigstop_bg_meanwhile", bash, SIGSTOP, "bg"},
+    JobStop{"dash_bg_meanwhile",   dash,  0, "bg"}),
     case_name);
 // clang-format on
 
@@ -821,10 +841,10 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
 // mode until a key ends it.
 TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
 {
-    for (auto const& [name, command] : {std::pair{"bash", bash}, std::pair{"dash", dash}}) {
-        SCOPED_TRACE(name);
+    for (ShellKind const& kind : {bash, dash}) {
+        SCOPED_TRACE(kind.name);
         Terminal terminal;
-        Shell shell = start_shell(terminal, command);
+        Shell shell = start_shell(terminal, kind);
         shell.run("trap '' TSTP");
         std::string const own = shell.stty();
 
@@ -836,20 +856,111 @@ TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
         EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait left key mode";
         std::size_t const mark = terminal.shown().size();
         terminal.type("q");
-        terminal.show_until(Shell::ready, 5s, mark);
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
         EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
                   process::visible("\r\n" + std::string(Shell::ready)));
         EXPECT_EQ(shell.stty(), own);
     }
 }
 
+// Waits until no process of the group is left; false past the limit.
+bool all_gone(pid_t group, std::chrono::milliseconds limit = 1s)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (running_in_group(group) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// The job's end that no shell announces to the pause: the terminal closed
+// while the job runs in the background (most shells send it no hang-up),
+// or the program ended alone, as a task manager ends it. Nothing of the job
+// is left, and a shell still there has its terminal as it was. Not with
+// SIGKILL under busybox ash, which can read the mode at its prompt before
+// the pause, woken by the same death, has given it back.
+struct LostJob {
+    char const* name;
+    ShellKind const& shell;
+    int program_ended_by = 0; // else the terminal closed, after Ctrl-Z and bg
+};
+
+void PrintTo(LostJob const& lost, std::ostream* os)
+{
+    *os << lost.name;
+}
+
+class Lost : public testing::TestWithParam<LostJob> {};
+
+TEST_P(Lost, NothingOfTheJobIsLeft)
+{
+    Terminal terminal;
+    Shell shell = start_shell(terminal, GetParam().shell);
+    std::string const own = shell.stty();
+    std::string const at_prompt = shell.settings_at_prompt();
+    terminal.type(Shell::start_parite + "\r");
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    pid_t const job = terminal.foreground_group();
+
+    if (GetParam().program_ended_by == 0) {
+        std::size_t const mark = terminal.shown().size();
+        terminal.type("\x1a");
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+        shell.run("bg");
+        terminal.hang_up();
+        EXPECT_TRUE(all_gone(job)) << "the job still runs, its terminal gone";
+        return;
+    }
+    std::size_t const mark = terminal.shown().size();
+    kill(job, GetParam().program_ended_by); // the job's leader is the program
+    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    EXPECT_TRUE(all_gone(job)) << "the pause left running";
+    EXPECT_EQ(shell.stty(), own) << "the settings of the commands run next";
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, Lost, testing::Values(
+    LostJob{"dash_closed_in_background", dash},
+    LostJob{"ash_closed_in_background",  ash},
+    LostJob{"tcsh_closed_in_background", tcsh},
+    LostJob{"bash_program_killed",       bash, SIGKILL},
+    LostJob{"dash_program_killed",       dash, SIGKILL},
+    LostJob{"dash_program_terminated",   dash, SIGTERM},
+    LostJob{"ash_program_terminated",    ash,  SIGTERM}),
+    case_name);
+// clang-format on
+
+// A caller that holds SIGTSTP back: Ctrl-Z at the wait stops the job as a
+// whole, as /bin/sh does not hold it, and fg resumes it.
+TEST(Terminal, SuspendKeyTheCallerHoldsStopsTheWholeJob)
+{
+    Terminal terminal;
+    Shell shell = start_shell(terminal);
+    std::string const own = shell.stty();
+    terminal.type("env --block-signal=TSTP \"$PARITE\"\r");
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    pid_t const job = terminal.foreground_group();
+    std::size_t const mark = terminal.shown().size();
+    terminal.type("\x1a");
+    ASSERT_TRUE(shell.prompt_after(mark))
+        << "part of the job stopped: " << process::visible(terminal.shown());
+    EXPECT_EQ(stopped_in_group(job), running_in_group(job));
+    ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    terminal.type("q");
+    EXPECT_TRUE(all_gone(job));
+    EXPECT_EQ(shell.stty(), own);
+}
+
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
 // Stopped by SIGSTOP, then `bg` (after the row's command, run first): in the
-// background the pause gives the shell
-// its terminal back as it was where dash left it in key mode, and leaves it
-// alone where bash has put its own; SIGTERM then ends it with the terminal
-// as the shell keeps it.
+// background the pause changes nothing of the terminal; SIGTERM then ends
+// it, undoing the key mode dash kept, and the terminal is as the shell keeps it.
 TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
 {
     Terminal terminal;
@@ -867,12 +978,14 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
     pid_t const job = terminal.foreground_group();
     std::size_t const stopped_at = terminal.shown().size();
     kill(-job, SIGSTOP);
-    terminal.show_until(Shell::ready, 5s, stopped_at);
+    ASSERT_TRUE(shell.prompt_after(stopped_at)) << process::visible(terminal.shown());
     // Nothing typed while the job is in the background: the pause would
     // read it and stop (SIGTTIN). Under marks, the pause takes them back
     // after the prompt, and the run may wait out its limit.
     shell.run("bg");
-    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
+    if (GetParam().mode_back_at_once) {
+        EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
+    }
 
     kill(-job, SIGTERM);
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal once the job has ended";
@@ -882,10 +995,12 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminal, Backgrounded, testing::Values(
-    JobStop{"bash", bash, ""},
-    JobStop{"dash", dash, ""},
+    JobStop{"bash", bash},
+    // dash keeps the job's mode after SIGSTOP, which nothing in the job can
+    // act on, and the background changes nothing: until SIGTERM.
+    JobStop{"dash", dash, 0, "", false},
     // Taking the marks back from the background, under TOSTOP, must not stop it.
-    JobStop{"dash_marked_tostop", dash, "", 0, "TERM=xterm; stty tostop"}),
+    JobStop{"dash_marked_tostop", dash, 0, "TERM=xterm; stty tostop", false}),
     case_name);
 // clang-format on
 
@@ -897,15 +1012,11 @@ TEST(Terminal, PauseInTheBackgroundEndsOnSigtermUnderTostop)
     Shell shell = start_shell(terminal);
     std::string const own = shell.stty();
 
-    // Short lines, for readline not to scroll them and redraw the prompt, and
-    // all at once: the pause would take what is typed after it starts.
+    // All at once: the pause would take what is typed after it starts.
     shell.run("ended() { kill -TERM $!; wait $!; echo \"status=$?\"; }");
     std::string const shown = shell.run("pause & sleep 1; stty tostop; ended; stty -tostop");
-    // No line end from the background: bash's notice follows the message.
-    std::size_t const from = shown.find(pause_message);
-    EXPECT_EQ(process::visible(from == std::string::npos ? shown : shown.substr(from)),
-              process::visible(pause_message + "[1]+  Terminated              pause\r\nstatus=143\r\n" +
-                               Shell::ready));
+    EXPECT_NE(shown.find("status=143\r\n"), std::string::npos) << process::visible(shown);
+    EXPECT_EQ(shown.find(pause_message), std::string::npos) << "said from the background";
     EXPECT_EQ(shell.stty(), own);
 }
 
@@ -948,6 +1059,27 @@ TEST_P(AwayFromTerminal, PauseTakesAtMostOneByte)
 
 // A pipe left non-blocking whose writer is slow: the program waits for the
 // whole number, and the pause for its byte.
+// A standard input that cannot be read, the write end of a pipe (as after
+// `parite 0>&1 | cat`): nothing will come, so the pause does not wait.
+TEST(Pause, PauseOnAnInputThatCannotBeReadEndsAtOnce)
+{
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0) << "test setup: pipe";
+    FILE* out = std::tmpfile();
+    ASSERT_TRUE(out != nullptr) << "test setup: tmpfile";
+    pid_t const pid = process::start({pause_program()}, environment(), input[1], fileno(out), fileno(out));
+    auto const ending = process::wait(pid, 5s);
+    close(input[0]);
+    close(input[1]);
+    EXPECT_FALSE(ending.timed_out) << "waits for input that cannot come";
+    EXPECT_EQ(ending.exit_status, 0);
+    std::rewind(out);
+    char shown[128] = {};
+    std::size_t const length = std::fread(shown, 1, sizeof shown - 1, out);
+    EXPECT_EQ(process::visible({shown, length}), process::visible(pause_message + "\n"));
+    std::fclose(out);
+}
+
 TEST(Pause, ProgramWaitsOnANonBlockingPipe)
 {
     int input[2];
