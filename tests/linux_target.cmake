@@ -7,44 +7,11 @@
 # where the target cannot be built or run here, tested_build stays empty and
 # a test says why the target's tests are skipped.
 include("${PROJECT_SOURCE_DIR}/cmake/debian-target.cmake")
-file(READ "${PROJECT_SOURCE_DIR}/CMakePresets.json" presets)
-
-# A cache variable of a configure preset, its own or one it inherits.
-function(preset_cache_variable preset variable result)
-    string(JSON count LENGTH "${presets}" configurePresets)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-        string(JSON name GET "${presets}" configurePresets ${index} name)
-        if(NOT name STREQUAL preset)
-            continue()
-        endif()
-        string(JSON value ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} cacheVariables ${variable})
-        if(NOT missing)
-            set(${result} "${value}" PARENT_SCOPE)
-            return()
-        endif()
-        string(JSON parents ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} inherits)
-        if(missing)
-            break()
-        endif()
-        string(JSON parent_count LENGTH "${parents}")
-        math(EXPR last_parent "${parent_count} - 1")
-        foreach(parent_index RANGE ${last_parent})
-            string(JSON parent GET "${parents}" ${parent_index})
-            preset_cache_variable(${parent} ${variable} value)
-            if(value)
-                set(${result} "${value}" PARENT_SCOPE)
-                return()
-            endif()
-        endforeach()
-        break()
-    endforeach()
-    set(${result} "" PARENT_SCOPE)
-endfunction()
-
-preset_cache_variable(${PARITE_TEST_LINUX_TARGET} PARITE_TARGET_TRIPLE triple)
+# The test presets inherit the target's triple from the block its own
+# preset takes it from.
+set(triple "${PARITE_TARGET_TRIPLE}")
 if(NOT triple)
-    message(FATAL_ERROR "PARITE_TEST_LINUX_TARGET: ${PARITE_TEST_LINUX_TARGET} is no preset with a PARITE_TARGET_TRIPLE")
+    message(FATAL_ERROR "PARITE_TEST_LINUX_TARGET needs the target's GNU triple too: -DPARITE_TARGET_TRIPLE=aarch64-linux-gnu")
 endif()
 
 set(tested_build "")
