@@ -40,7 +40,7 @@ PEAK_TARGET_KIB = 8192  # on the long inputs
 
 def build():
     """The programs, by name: parite first, then its peers."""
-    for step in (["cmake", "--preset", "bench"], ["cmake", "--build", "--preset", "bench"]):
+    for step in (["cmake", "--preset", "bench"], ["cmake", "--build", str(BUILD), "-j"]):
         subprocess.run(step, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
     WORK.mkdir(parents=True, exist_ok=True)
     peer = str(BENCH / "peer.c")
