@@ -6,6 +6,26 @@
 # tested_machine, tested_static_pie, tested_objdump and emulator;
 # where the target cannot be built or run here, tested_build stays empty and
 # a test says why the target's tests are skipped.
+#
+# It needs the target's g++ (g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf),
+# dpkg-dev, qemu-user-static and binfmt-support, and binfmt_misc mounted with
+# qemu's entry enabled:
+#   [ -e /proc/sys/fs/binfmt_misc/register ] || sudo mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+#   sudo update-binfmts --enable qemu-aarch64 && sudo update-binfmts --enable qemu-arm
+# Under the emulator the time limits are ten times longer (the 200 MB input
+# takes about 30 s), and the cases that test qemu rather than the program
+# are skipped with their reason: qemu's own "uncaught target signal" line
+# for a signal that dumps core, and the host's first real-time signal
+# delivered as one the target's C library keeps for itself. A signal the
+# caller ignored and the program does not ignore itself (SIGHUP) is caught
+# by qemu and reset by the host's exec, so there the ignored-signals check
+# tries only SIGPIPE and SIGXFSZ; for the same reason the recording pause
+# leaves out the host signals qemu maps the target's 32 and 33 onto
+# (PAUSE_UNSEEN). Debian's armhf C library cannot link static-pie, so on
+# armhf the static test's position-independence and relocation checks are
+# skipped, with that reason. A test program runs by hand on the target's
+# executables as on the host's, e.g. from build/test-linux-arm64:
+#   tests/dialogue_test tests/linux-arm64/libexec/parite/parite
 include("${PROJECT_SOURCE_DIR}/cmake/debian-target.cmake")
 # The test presets inherit the target's triple from the block its own
 # preset takes it from.
