@@ -3,7 +3,8 @@
 # at its executables, which binfmt_misc hands to qemu-user: the launcher's
 # exec and the program's system("pause") run them as any other. Sets
 # tested_build, tested_parite, tested_pause, tested_platform,
-# tested_machine, tested_static_pie, tested_objdump and emulator;
+# tested_machine, tested_static_pie, tested_packs_relocations,
+# tested_objdump and emulator;
 # where the target cannot be built or run here, tested_build stays empty and
 # a test says why the target's tests are skipped.
 #
@@ -81,8 +82,16 @@ file(WRITE "${probe}.cpp" "int main() { return 0; }\n")
 execute_process(COMMAND "${PARITE_TARGET_CXX}" -fPIE -static-pie "${probe}.cpp" -o "${probe}"
                 RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
 set(tested_static_pie OFF)
+set(tested_packs_relocations OFF)
 if(probe_status EQUAL 0)
     set(tested_static_pie ON)
+    # And whether its linker packs their relocations, as cmake/static.cmake
+    # asks it (the linker only warns about an option it does not know).
+    execute_process(COMMAND "${PARITE_TARGET_CXX}" -fPIE -static-pie -Wl,--fatal-warnings -Wl,-z,pack-relative-relocs
+                            "${probe}.cpp" -o "${probe}" RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
+    if(probe_status EQUAL 0)
+        set(tested_packs_relocations ON)
+    endif()
 endif()
 ExternalProject_Add(
     linux_target_build
