@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds parite (bench preset: the default program plus the std::cin floor)
-and the plain C peer two ways, then prints side by side, for the input 7 with
+and the plain C peer three ways, then prints side by side, for the input 7 with
 a pause that waits for nothing: instructions executed (callgrind, the program
 alone), stripped size, whole-run time and peak resident memory, each as a
 ratio of parite to the peer; then the two long inputs.
@@ -40,18 +40,21 @@ PEAK_TARGET_KIB = 8192  # on the long inputs
 
 def build():
     """The programs, by name: parite first, then its peers."""
-    for step in (["cmake", "--preset", "bench"], ["cmake", "--build", "--preset", "bench"]):
+    for step in (["cmake", "--preset", "bench"], ["cmake", "--build", str(BUILD), "-j"]):
         subprocess.run(step, cwd=SOURCE, check=True, stdout=subprocess.DEVNULL)
     WORK.mkdir(parents=True, exist_ok=True)
     peer = str(BENCH / "peer.c")
     c_static = WORK / "peer-static"
+    c_fork = WORK / "peer-fork-static"
     c_dynamic = WORK / "peer-dynamic"
     subprocess.run(["cc", "-O2", "-static", peer, "-o", str(c_static)], check=True)
+    subprocess.run(["cc", "-O2", "-static", "-DRUN_PAUSE_BY_FORK", peer, "-o", str(c_fork)], check=True)
     subprocess.run(["cc", peer, "-o", str(c_dynamic)], check=True)  # as a user builds it
     return {
         "parite": PARITE,
         "std::cin floor": CIN_FLOOR,
         "C static -O2": c_static,
+        "C fork -O2": c_fork,
         "C as built": c_dynamic,
     }
 
@@ -202,6 +205,7 @@ def main():
     ok_time, line = spread_verdict(time_ratios["C static -O2"], TIME_TARGET,
                                    "static C peer in run time, median (quartiles)")
     print(line)
+    print(f"against the static C peer that runs the pause by fork, as parite does: {time_ratios['C fork -O2']}")
     ok = ok_instructions and ok_time
 
     print()

@@ -3,48 +3,36 @@
 # at its executables, which binfmt_misc hands to qemu-user: the launcher's
 # exec and the program's system("pause") run them as any other. Sets
 # tested_build, tested_parite, tested_pause, tested_platform,
-# tested_machine, tested_static_pie, tested_objdump and emulator;
+# tested_machine, tested_static_pie, tested_packs_relocations,
+# tested_objdump and emulator;
 # where the target cannot be built or run here, tested_build stays empty and
 # a test says why the target's tests are skipped.
+#
+# It needs the target's g++ (g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf),
+# dpkg-dev, qemu-user-static and binfmt-support, and binfmt_misc mounted with
+# qemu's entry enabled:
+#   [ -e /proc/sys/fs/binfmt_misc/register ] || sudo mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+#   sudo update-binfmts --enable qemu-aarch64 && sudo update-binfmts --enable qemu-arm
+# Under the emulator the time limits are ten times longer (the 200 MB input
+# takes about 30 s), and the cases that test qemu rather than the program
+# are skipped with their reason: qemu's own "uncaught target signal" line
+# for a signal that dumps core, and the host's first real-time signal
+# delivered as one the target's C library keeps for itself. A signal the
+# caller ignored and the program does not ignore itself (SIGHUP) is caught
+# by qemu and reset by the host's exec, so there the ignored-signals check
+# tries only SIGPIPE and SIGXFSZ; for the same reason the recording pause
+# leaves out the host signals qemu maps the target's 32 and 33 onto
+# (PAUSE_UNSEEN). Debian's armhf C library cannot link static-pie, so on
+# armhf the static test's position-independence and relocation checks are
+# skipped, with that reason. A test program runs by hand on the target's
+# executables as on the host's, e.g. from build/test-linux-arm64:
+#   tests/dialogue_test tests/linux-arm64/libexec/parite/parite
 include("${PROJECT_SOURCE_DIR}/cmake/debian-target.cmake")
-file(READ "${PROJECT_SOURCE_DIR}/CMakePresets.json" presets)
-
-# A cache variable of a configure preset, its own or one it inherits.
-function(preset_cache_variable preset variable result)
-    string(JSON count LENGTH "${presets}" configurePresets)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE ${last})
-        string(JSON name GET "${presets}" configurePresets ${index} name)
-        if(NOT name STREQUAL preset)
-            continue()
-        endif()
-        string(JSON value ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} cacheVariables ${variable})
-        if(NOT missing)
-            set(${result} "${value}" PARENT_SCOPE)
-            return()
-        endif()
-        string(JSON parents ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} inherits)
-        if(missing)
-            break()
-        endif()
-        string(JSON parent_count LENGTH "${parents}")
-        math(EXPR last_parent "${parent_count} - 1")
-        foreach(parent_index RANGE ${last_parent})
-            string(JSON parent GET "${parents}" ${parent_index})
-            preset_cache_variable(${parent} ${variable} value)
-            if(value)
-                set(${result} "${value}" PARENT_SCOPE)
-                return()
-            endif()
-        endforeach()
-        break()
-    endforeach()
-    set(${result} "" PARENT_SCOPE)
-endfunction()
-
-preset_cache_variable(${PARITE_TEST_LINUX_TARGET} PARITE_TARGET_TRIPLE triple)
+# The test presets inherit the target's triple from the block its own
+# preset takes it from.
+set(triple "${PARITE_TARGET_TRIPLE}")
 if(NOT triple)
-    message(FATAL_ERROR "PARITE_TEST_LINUX_TARGET: ${PARITE_TEST_LINUX_TARGET} is no preset with a PARITE_TARGET_TRIPLE")
+    message(FATAL_ERROR "PARITE_TEST_LINUX_TARGET needs the target's GNU triple too: -DPARITE_TARGET_TRIPLE=aarch64-linux-gnu")
 endif()
 
 set(tested_build "")
@@ -94,8 +82,16 @@ file(WRITE "${probe}.cpp" "int main() { return 0; }\n")
 execute_process(COMMAND "${PARITE_TARGET_CXX}" -fPIE -static-pie "${probe}.cpp" -o "${probe}"
                 RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
 set(tested_static_pie OFF)
+set(tested_packs_relocations OFF)
 if(probe_status EQUAL 0)
     set(tested_static_pie ON)
+    # And whether its linker packs their relocations, as cmake/static.cmake
+    # asks it (the linker only warns about an option it does not know).
+    execute_process(COMMAND "${PARITE_TARGET_CXX}" -fPIE -static-pie -Wl,--fatal-warnings -Wl,-z,pack-relative-relocs
+                            "${probe}.cpp" -o "${probe}" RESULT_VARIABLE probe_status OUTPUT_QUIET ERROR_QUIET)
+    if(probe_status EQUAL 0)
+        set(tested_packs_relocations ON)
+    endif()
 endif()
 ExternalProject_Add(
     linux_target_build

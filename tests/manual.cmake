@@ -1,8 +1,20 @@
 # Renders a manual page at every width from 60 to 120 columns and checks that
 # the program's exact texts come out whole on one line, with their own spaces
-# and no others, and that sentences are spaced as the language has them.
-# Takes MAN, PAGE and LANGUAGE (English or French).
-set(texts "Donnez un entier : " "Il est impair." " Il est pair." "Appuyez sur une touche pour continuer...")
+# and no others, that the example shows the dialogue for 7 as the program
+# writes it, and that sentences are spaced as the language has them.
+# Takes MAN, PAGE, LANGUAGE (English or French) and TEXTS, the program that
+# prints the texts from the tests' own table.
+execute_process(COMMAND "${TEXTS}" OUTPUT_VARIABLE texts RESULT_VARIABLE result)
+string(REGEX REPLACE "\n$" "" texts "${texts}")
+string(REPLACE "\n" ";" texts "${texts}")
+list(LENGTH texts count)
+if(NOT result EQUAL 0 OR NOT count EQUAL 4)
+    message(FATAL_ERROR "test setup: ${TEXTS} gave ${result} and ${count} texts")
+endif()
+list(GET texts 0 prompt)
+list(GET texts 1 odd)
+list(GET texts 3 pause_message)
+set(example "${prompt}7\n${odd}\n\n${pause_message}")
 if(LANGUAGE STREQUAL "French")
     set(open "« ")
     set(close " »")
@@ -36,6 +48,12 @@ foreach(width RANGE 60 120)
             list(APPEND faults "${width} columns: '${open}${text}${close}' is not whole on one line")
         endif()
     endforeach()
+    # The example's lines as they are, only indented.
+    string(REGEX REPLACE "\n[ ]+" "\n" unindented "${shown}")
+    string(FIND "${unindented}" "\n${example}\n" at)
+    if(at EQUAL -1)
+        list(APPEND faults "${width} columns: the example is not the dialogue for 7")
+    endif()
     string(REGEX MATCH "[^\n]*${badly_spaced}[^\n]*" line "${shown}")
     if(line)
         list(APPEND faults "${width} columns: two spaces in '${line}'")

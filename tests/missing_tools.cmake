@@ -6,17 +6,18 @@
 cmake_minimum_required(VERSION 3.25) # empty fields in the rows are kept
 
 # Each row: a name; the programs taken away; the configure's arguments; the
-# message it must print; whether the configure then stops (1) or goes on (0).
+# Debian package its message must name; whether the configure then stops (1)
+# or goes on (0).
 set(rows
-    "compiler|c++,g++,clang++||The build needs a C++ compiler: install g++ (Debian, Ubuntu).|1"
-    "clang|clang++|-DCMAKE_CXX_COMPILER=clang++|The build needs clang++: install clang (Debian, Ubuntu).|1"
-    "make|make,gmake||The build needs make: install make (Debian, Ubuntu).|1"
-    "clang_tidy|clang-tidy|-DCMAKE_CXX_CLANG_TIDY=clang-tidy|The build runs clang-tidy on every source: install clang-tidy (Debian, Ubuntu).|1"
-    "dpkg_buildflags|dpkg-buildflags|-DPARITE_DEBIAN=ON,-DPARITE_STATIC=OFF|The Debian package build needs dpkg-buildflags: install dpkg-dev (Debian, Ubuntu).|1"
-    "valgrind|valgrind|-DPARITE_DEVELOPER_MODE=ON,-DPARITE_MEMCHECK=ON|The memcheck tests need valgrind: install valgrind (Debian, Ubuntu).|1"
-    "googletest||-DPARITE_DEVELOPER_MODE=ON,-DGTest_DIR=GTest_DIR-NOTFOUND|The tests need GoogleTest: install libgtest-dev (Debian, Ubuntu),|1"
-    "man|man|-DPARITE_DEVELOPER_MODE=ON|Tests: the manual page checks are skipped, they need man (install man-db)|0"
-    "mingw|i686-w64-mingw32-g++|-DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/i686-w64-mingw32.cmake|The Windows build needs i686-w64-mingw32-g++ and -windres: install g++-mingw-w64-i686 (Debian, Ubuntu).|1"
+    "compiler|c++,g++,clang++||g++|1"
+    "clang|clang++|-DCMAKE_CXX_COMPILER=clang++|clang|1"
+    "make|make,gmake||make|1"
+    "clang_tidy|clang-tidy|-DCMAKE_CXX_CLANG_TIDY=clang-tidy|clang-tidy|1"
+    "dpkg_buildflags|dpkg-buildflags|-DPARITE_DEBIAN=ON,-DPARITE_STATIC=OFF|dpkg-dev|1"
+    "valgrind|valgrind|-DPARITE_DEVELOPER_MODE=ON,-DPARITE_MEMCHECK=ON|valgrind|1"
+    "googletest||-DPARITE_DEVELOPER_MODE=ON,-DGTest_DIR=GTest_DIR-NOTFOUND|libgtest-dev|1"
+    "man|man|-DPARITE_DEVELOPER_MODE=ON|man-db|0"
+    "mingw|i686-w64-mingw32-g++|-DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/i686-w64-mingw32.cmake|g++-mingw-w64-i686|1"
 )
 
 # The links are in a plainly named folder: CMake's Makefiles cannot run a make
@@ -43,7 +44,7 @@ foreach(row IN LISTS rows)
     list(GET row 0 name)
     list(GET row 1 hidden)
     list(GET row 2 arguments)
-    list(GET row 3 expected)
+    list(GET row 3 package)
     list(GET row 4 stops)
     string(REPLACE "," ";" hidden "${hidden}")
     string(REPLACE "," ";" arguments "${arguments}")
@@ -63,9 +64,11 @@ foreach(row IN LISTS rows)
         RESULT_VARIABLE result
     )
     string(REGEX REPLACE "\n +" " " output "${output}") # CMake wraps its errors
-    string(FIND "${output}" "${expected}" at)
-    if(at EQUAL -1)
-        list(APPEND faults "${name}: no '${expected}' in:\n${output}")
+    # "install" before the package's name, as a word of its own: the tool's
+    # own name is in CMake's messages too.
+    string(REGEX REPLACE "([+.])" "\\\\\\1" pattern "${package}")
+    if(NOT output MATCHES "install ${pattern}([^-+.a-z0-9]|$)")
+        list(APPEND faults "${name}: the package ${package} is not named in:\n${output}")
     endif()
     if((stops AND result EQUAL 0) OR (NOT stops AND NOT result EQUAL 0))
         list(APPEND faults "${name}: the configure gave ${result}")

@@ -3,7 +3,8 @@
 // which is the one they were built for (EXPECTED_MACHINE, an EM_ number; 0
 // for this test program's own), hard-float where that is 32-bit ARM.
 // Where the toolchain builds static-pie, they are also position independent
-// (loaded at a random address) with read-only relocations bound at start.
+// (loaded at a random address) with read-only relocations bound at start,
+// packed (DT_RELR) where the linker can pack them (PACKED_RELOCATIONS).
 #include "process.hpp"
 #include "test_main.hpp"
 
@@ -30,6 +31,7 @@ struct Linking {
     std::size_t needed_libraries = 0;
     bool read_only_relocations = false;
     bool bound_at_start = false;
+    bool packed_relocations = false;
 };
 
 template <typename T> T read_at(std::ifstream& file, std::uint64_t offset)
@@ -79,6 +81,7 @@ template <typename Elf> Linking linking_of(std::ifstream& file)
                     break;
                 }
                 linking.needed_libraries += entry.d_tag == DT_NEEDED ? 1 : 0;
+                linking.packed_relocations = linking.packed_relocations || entry.d_tag == DT_RELR;
                 if (entry.d_tag == DT_FLAGS && (entry.d_un.d_val & DF_BIND_NOW) != 0) {
                     linking.bound_at_start = true;
                 }
@@ -138,6 +141,19 @@ TEST(LinuxBinary, EachExecutableIsHardenedWhereTheToolchainAllows)
         EXPECT_TRUE(linking.position_independent) << "its ELF type is not DYN";
         EXPECT_TRUE(linking.read_only_relocations) << "it has no read-only relocations";
         EXPECT_TRUE(linking.bound_at_start) << "its symbols are not bound at start";
+    }
+}
+
+// It relocates itself as it starts: packed, that takes a third fewer
+// instructions than the entries one by one.
+TEST(LinuxBinary, EachStaticPieHasItsRelocationsPackedWhereTheLinkerCan)
+{
+    if (!PACKED_RELOCATIONS) {
+        GTEST_SKIP() << "the toolchain cannot link static-pie, or its linker cannot pack relocations";
+    }
+    for (auto const& path : operands()) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(linking_of(path).packed_relocations) << "it has no DT_RELR";
     }
 }
 

@@ -148,8 +148,20 @@ std::string image()
     return bytes;
 }
 
-// Started with the user's own rights, and told the Windows versions it knows,
-// so that none of them treats it as a program from before its time.
+// The IDs Windows gives its versions in a manifest's compatibility section,
+// oldest first, as Microsoft documents them.
+// clang-format off
+std::pair<char const*, char const*> const windows_versions[] = {
+    {"e2011457-1546-43c5-a5fe-008deee3d3f0", "Vista"},
+    {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "7"},
+    {"4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "8"},
+    {"1f676c76-80e1-4239-95bb-83d0f6d0da78", "8.1"},
+    {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "10 and 11"},
+};
+// clang-format on
+
+// Started with the user's own rights, and known to Windows 7 to 11, so that
+// none of them treats it as a program from before its time.
 TEST(Windows, ManifestAsksForNoElevationAndNamesWindows7To11)
 {
     std::string const bytes = image();
@@ -158,13 +170,22 @@ TEST(Windows, ManifestAsksForNoElevationAndNamesWindows7To11)
     ASSERT_NE(end, std::string::npos) << "no manifest in the executable";
     std::string const manifest = bytes.substr(start, end - start);
     EXPECT_NE(manifest.find(R"(level="asInvoker")"), std::string::npos) << manifest;
-    for (char const* windows : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",    // 7
-                                "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",    // 8
-                                "1f676c76-80e1-4239-95bb-83d0f6d0da78",    // 8.1
-                                "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) { // 10 and 11
-        EXPECT_NE(manifest.find(std::string(R"(<supportedOS Id="{)") + windows + "}\"/>"), std::string::npos)
-            << windows;
+
+    std::vector<std::string> named; // oldest first
+    for (auto const& [id, version] : windows_versions) {
+        if (manifest.find(std::string("{") + id + "}") != std::string::npos) {
+            named.emplace_back(version);
+        }
     }
+    std::size_t ids = 0;
+    for (std::size_t at = manifest.find("<supportedOS"); at != std::string::npos;
+         at = manifest.find("<supportedOS", at + 1)) {
+        ++ids;
+    }
+    EXPECT_EQ(ids, named.size()) << "an ID no Windows version has:\n" << manifest;
+    ASSERT_FALSE(named.empty()) << manifest;
+    EXPECT_EQ(named.front(), "7");
+    EXPECT_EQ(named.back(), "10 and 11");
 }
 
 // A string of the version resource, read from the executable's bytes: the
