@@ -16,8 +16,17 @@ if(WIN32)
 endif()
 
 # The build folder has the same layout, so that what a build leaves runs as
-# an install does, and nothing at its top skips the pause.
-set(parite_tools_dir "${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME}")
+# an install does, and nothing at its top skips the pause. The folders are
+# taken from the prefix, as an rpm spec gives them (%{_libexecdir}, which is
+# /usr/lib on openSUSE), absolute.
+foreach(kind BINDIR LIBEXECDIR)
+    file(RELATIVE_PATH parite_${kind} "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_FULL_${kind}}")
+    if(parite_${kind} MATCHES "^\\.\\.")
+        message(FATAL_ERROR "CMAKE_INSTALL_${kind} (${CMAKE_INSTALL_FULL_${kind}}) must be inside the prefix, "
+                            "${CMAKE_INSTALL_PREFIX}: the launcher finds the program from its own folder.")
+    endif()
+endforeach()
+set(parite_tools_dir "${parite_LIBEXECDIR}/${PROJECT_NAME}")
 set_target_properties(parite pause PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/${parite_tools_dir}")
 
 # Each manual page by the folder that holds it under man/: English at the
@@ -25,7 +34,7 @@ set_target_properties(parite pause PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJEC
 set(parite_manuals "" fr/)
 
 # Every folder the install puts files in, for 'uninstall' to note first.
-set(parite_install_folders "${CMAKE_INSTALL_BINDIR}" "${parite_tools_dir}" "${CMAKE_INSTALL_DOCDIR}")
+set(parite_install_folders "${parite_BINDIR}" "${parite_tools_dir}" "${CMAKE_INSTALL_DOCDIR}")
 foreach(manual IN LISTS parite_manuals)
     list(APPEND parite_install_folders "${CMAKE_INSTALL_MANDIR}/${manual}man1")
 endforeach()
@@ -33,16 +42,16 @@ include(cmake/uninstall.cmake)
 
 install(TARGETS parite pause RUNTIME DESTINATION "${parite_tools_dir}")
 
-file(RELATIVE_PATH parite_tools_from_bin "/${CMAKE_INSTALL_BINDIR}" "/${parite_tools_dir}")
-set(parite_launcher "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}/parite")
+file(RELATIVE_PATH parite_tools_from_bin "/${parite_BINDIR}" "/${parite_tools_dir}")
+set(parite_launcher "${PROJECT_BINARY_DIR}/${parite_BINDIR}/parite")
 configure_file(packaging/parite.in "${parite_launcher}" @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(PROGRAMS "${parite_launcher}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(PROGRAMS "${parite_launcher}" DESTINATION "${parite_BINDIR}")
 
-# The manuals name the stand-in where a distribution's package puts it; an
-# archive can be unpacked anywhere, so there it is named from the top of the
-# tree.
-if(PARITE_DEBIAN OR PARITE_SYSTEM_PACKAGE)
+# The manuals name the stand-in where the install puts it; the static
+# archive can be unpacked anywhere, so there it is named from the top of
+# the tree.
+if(NOT PARITE_STATIC)
     set(parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
     set(parite_files_note "These are the paths of the installed package.")
     set(parite_files_note_fr "Ce sont les chemins du paquet installé.")
