@@ -14,6 +14,11 @@ install(
         message(FATAL_ERROR "Cannot install into a folder whose path holds a line break or a ';': "
                             "'uninstall' could not tell its files apart. Choose another --prefix.")
     endif()
+    # The launcher puts its folder on PATH, which a ':' would split.
+    if(CMAKE_INSTALL_PREFIX MATCHES ":")
+        message(FATAL_ERROR "Cannot install into a folder whose path holds a ':': "
+                            "PATH would split there and the pause not be found. Choose another --prefix.")
+    endif()
     # A relative prefix is taken from the working folder, as CMake takes
     # it for the manifest: 'uninstall' runs elsewhere.
     get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)

@@ -4,8 +4,9 @@
 # of theirs on the way to the manual; twice into one tree; into a relative
 # prefix; into a tree inside a folder the install makes; with a manifest
 # line outside the tree, whose file stays. A prefix that a line of the
-# manifest or a CMake list cannot carry is refused, and nothing is made
-# there. Takes BUILD and PREFIX, a folder to work in.
+# manifest or a CMake list cannot carry, or that PATH would split, is
+# refused, and nothing is made there. Takes BUILD and PREFIX, a folder to
+# work in.
 function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -62,14 +63,20 @@ file(APPEND "${BUILD}/install_manifest.txt" "\n${beside}/own file")
 uninstall()
 expect_left("a manifest line outside the tree" "${beside}" "own file")
 
-foreach(refused "line\nbreak" "ends in a line break\n" "semi;colon")
+# A refused folder name, and what the refusal says.
+function(expect_refused refused reason)
     set(tree "${PREFIX}/work/${refused}")
     execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${tree}" RESULT_VARIABLE result
                     OUTPUT_QUIET ERROR_VARIABLE error)
-    if(result EQUAL 0 OR NOT error MATCHES "holds a line break or a ';'" OR EXISTS "${tree}")
-        string(APPEND failures "the prefix [${tree}] was not refused as it should be: ${result}\n${error}\n")
+    if(result EQUAL 0 OR NOT error MATCHES "${reason}" OR EXISTS "${tree}")
+        set(failures "${failures}the prefix [${tree}] was not refused as it should be: ${result}\n${error}\n"
+            PARENT_SCOPE)
     endif()
-endforeach()
+endfunction()
+expect_refused("line\nbreak" "holds a line break or a ';'")
+expect_refused("ends in a line break\n" "holds a line break or a ';'")
+expect_refused("semi;colon" "holds a line break or a ';'")
+expect_refused("pre:fix" "holds a ':'")
 expect_left("refused prefixes" "${PREFIX}/work" "")
 
 if(failures)
