@@ -15,10 +15,12 @@ string(REPLACE "The ${PROJECT_NAME} authors" "les auteurs de ${PROJECT_NAME}" pa
 set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders_fr}, licence MIT")
 
 # The version the packages carry: PROJECT_VERSION on the commit tagged
-# vPROJECT_VERSION; on any other, PROJECT_VERSION+gitTIME.HASH, TIME the
+# vPROJECT_VERSION; on any other, PROJECT_VERSION.gitTIME.HASH, TIME the
 # commit's in UTC (YYYYMMDDhhmmss) and HASH its first 7 digits, so that
 # dpkg and rpm alike order it above the tagged release and each commit
-# above the one before. In a source tarball git archive has filled in the
+# above the one before. Not Debian's usual "+git": rpm's brp-strip takes
+# the buildroot's path, which holds the version, for a regular expression,
+# and with a "+" in it strips the -debuginfo files too. In a source tarball git archive has filled in the
 # commit, its time and its tag in the spec file, which rpmbuild -tb reads
 # alone and so holds the same formula; in a clone they come from git. A
 # copy of the files with neither has the plain version.
@@ -66,7 +68,7 @@ set(PARITE_VERSION "${PROJECT_VERSION}")
 if(parite_commit AND NOT parite_tag STREQUAL "v${PROJECT_VERSION}")
     parite_commit_time("%Y%m%d%H%M%S" parite_snapshot_time)
     string(SUBSTRING "${parite_commit}" 0 7 parite_short_commit)
-    string(APPEND PARITE_VERSION "+git${parite_snapshot_time}.${parite_short_commit}")
+    string(APPEND PARITE_VERSION ".git${parite_snapshot_time}.${parite_short_commit}")
 endif()
 # For packaging/release, which names the source tarball by it.
 set(PARITE_VERSION "${PARITE_VERSION}" CACHE INTERNAL "The version the packages carry")

@@ -6,13 +6,13 @@
 # sort. Takes VERSION and RELEASE.
 set(digits "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]")
 if(VERSION STREQUAL RELEASE)
-    set(ordered "${RELEASE}" "${RELEASE}+git20000101000000.0000000")
-elseif(VERSION MATCHES "^(.*)\\+git(${digits})\\.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]$"
+    set(ordered "${RELEASE}" "${RELEASE}.git20000101000000.0000000")
+elseif(VERSION MATCHES "^(.*)\\.git(${digits})\\.[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]$"
        AND CMAKE_MATCH_1 STREQUAL RELEASE)
     math(EXPR later "${CMAKE_MATCH_2} + 1")
-    set(ordered "${RELEASE}" "${VERSION}" "${RELEASE}+git${later}.0000000")
+    set(ordered "${RELEASE}" "${VERSION}" "${RELEASE}.git${later}.0000000")
 else()
-    message(FATAL_ERROR "${VERSION} is neither ${RELEASE} nor ${RELEASE}+gitYYYYMMDDhhmmss.HASH")
+    message(FATAL_ERROR "${VERSION} is neither ${RELEASE} nor ${RELEASE}.gitYYYYMMDDhhmmss.HASH")
 endif()
 string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" "\\3" patch "${RELEASE}")
 math(EXPR patch "${patch} + 1")
