@@ -7,11 +7,27 @@
 
 include(cmake/text-files.cmake)
 
+# A static GNU build holds the runtimes its compiler links in: their
+# licences and a notice that names them go with it (packaging/licenses/).
+set(parite_licenses "")
+if(PARITE_STATIC AND parite_cxx_abi STREQUAL "gnu")
+    set(parite_licenses NOTICE.txt GPL-3.txt GCC-exception-3.1.txt)
+    if(WIN32)
+        list(APPEND parite_licenses MinGW-w64-runtime.txt)
+    else()
+        list(APPEND parite_licenses LGPL-2.1.txt)
+    endif()
+endif()
+
 if(WIN32)
     install(TARGETS parite RUNTIME DESTINATION .)
     parite_text_for_windows("${PROJECT_SOURCE_DIR}/packaging/LISEZMOI.txt" LISEZMOI.txt)
     parite_text_for_windows("${PROJECT_SOURCE_DIR}/LICENSE" LICENSE.txt)
     install(FILES "${PROJECT_BINARY_DIR}/LISEZMOI.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
+    foreach(license IN LISTS parite_licenses)
+        parite_text_for_windows("${PROJECT_SOURCE_DIR}/packaging/licenses/${license}" "licenses/${license}")
+        install(FILES "${PROJECT_BINARY_DIR}/licenses/${license}" DESTINATION licenses)
+    endforeach()
     return() # nothing below is for Windows
 endif()
 
@@ -38,6 +54,9 @@ set(parite_install_folders "${parite_BINDIR}" "${parite_tools_dir}" "${CMAKE_INS
 foreach(manual IN LISTS parite_manuals)
     list(APPEND parite_install_folders "${CMAKE_INSTALL_MANDIR}/${manual}man1")
 endforeach()
+if(parite_licenses)
+    list(APPEND parite_install_folders "${CMAKE_INSTALL_DOCDIR}/licenses")
+endif()
 include(cmake/uninstall.cmake)
 
 install(TARGETS parite pause RUNTIME DESTINATION "${parite_tools_dir}")
@@ -74,4 +93,8 @@ else()
         configure_file("${document}" "${CMAKE_INSTALL_DOCDIR}/${document}" COPYONLY)
     endforeach()
     install(FILES README.md LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+    foreach(license IN LISTS parite_licenses)
+        configure_file("packaging/licenses/${license}" "${CMAKE_INSTALL_DOCDIR}/licenses/${license}" COPYONLY)
+        install(FILES "packaging/licenses/${license}" DESTINATION "${CMAKE_INSTALL_DOCDIR}/licenses")
+    endforeach()
 endif()
