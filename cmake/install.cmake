@@ -32,9 +32,9 @@ if(WIN32)
 endif()
 
 # The build folder has the same layout, so that what a build leaves runs as
-# an install does, and nothing at its top skips the pause. The folders are
-# taken from the prefix, as an rpm spec gives them (%{_libexecdir}, which is
-# /usr/lib on openSUSE), absolute.
+# an install does, and nothing at its top skips the pause. The folders may
+# be given absolute, as an rpm spec gives them (%{_libexecdir}, /usr/lib on
+# openSUSE): they are taken from the prefix.
 foreach(kind BINDIR LIBEXECDIR)
     file(RELATIVE_PATH parite_${kind} "${CMAKE_INSTALL_PREFIX}" "${CMAKE_INSTALL_FULL_${kind}}")
     if(parite_${kind} MATCHES "^\\.\\.")
