@@ -22,9 +22,9 @@ endif()
 parite_platform("${CMAKE_SYSTEM_PROCESSOR}" "${parite_debian_architecture}" parite_host_platform)
 
 function(parite_archive_name platform result)
-    set(${result} "${PROJECT_NAME}-${PROJECT_VERSION}-${platform}" PARENT_SCOPE)
+    set(${result} "${PROJECT_NAME}-${PARITE_VERSION}-${platform}" PARENT_SCOPE)
 endfunction()
 
 function(parite_debian_name result)
-    set(${result} "${PROJECT_NAME}_${PROJECT_VERSION}_${parite_debian_architecture}" PARENT_SCOPE)
+    set(${result} "${PROJECT_NAME}_${PARITE_VERSION}_${parite_debian_architecture}" PARENT_SCOPE)
 endfunction()

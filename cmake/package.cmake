@@ -6,6 +6,7 @@
 include(cmake/archive-name.cmake)
 
 set(CPACK_PACKAGE_VENDOR "${parite_copyright_holders}")
+set(CPACK_PACKAGE_VERSION "${PARITE_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "It asks for one whole number, says in French whether it is odd or even,\n"
     "then waits for a key press, as a Windows console program does with cmd's\n"
@@ -25,6 +26,9 @@ if(PARITE_DEBIAN)
     set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/pack-deb.cmake")
     set(CPACK_PARITE_MAINTAINER "${PARITE_MAINTAINER}")
     set(CPACK_PARITE_STRIP "${CMAKE_STRIP}")
+    # pack-deb.cmake strips them itself, once it has their debug symbols.
+    set(CPACK_STRIP_FILES OFF)
+    set(CPACK_PARITE_OBJCOPY "${CMAKE_OBJCOPY}")
 else()
     if(WIN32)
         parite_archive_name(${parite_windows_platform} CPACK_PACKAGE_FILE_NAME)
@@ -44,10 +48,10 @@ endif()
 
 # The RPM's spec file is read by rpmbuild alone, so it holds the version
 # itself; it must be this one.
-file(STRINGS packaging/parite.spec parite_spec_version REGEX "^Version:")
-string(REGEX REPLACE "^Version: *" "" parite_spec_version "${parite_spec_version}")
+file(STRINGS packaging/parite.spec parite_spec_version REGEX "^%global base_version ")
+string(REGEX REPLACE "^%global base_version +" "" parite_spec_version "${parite_spec_version}")
 if(NOT parite_spec_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/parite.spec has Version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
+    message(FATAL_ERROR "packaging/parite.spec has base_version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
 endif()
 
 include(CPack)

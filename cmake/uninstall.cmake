@@ -14,26 +14,36 @@ install(
         message(FATAL_ERROR "Cannot install into a folder whose path holds a line break or a ';': "
                             "'uninstall' could not tell its files apart. Choose another --prefix.")
     endif()
+    # The launcher puts its folder on PATH, which a ':' would split.
+    if(CMAKE_INSTALL_PREFIX MATCHES ":")
+        message(FATAL_ERROR "Cannot install into a folder whose path holds a ':': "
+                            "PATH would split there and the pause not be found. Choose another --prefix.")
+    endif()
+    # CMake takes a relative DESTDIR from the working folder, but writes
+    # the manifest without it: 'uninstall', which runs elsewhere, could not
+    # find the files again.
+    if(NOT "$ENV{DESTDIR}" STREQUAL "" AND NOT IS_ABSOLUTE "$ENV{DESTDIR}")
+        message(FATAL_ERROR "DESTDIR=$ENV{DESTDIR} is a relative path, which 'uninstall' could not follow "
+                            "from the build folder. Give it absolute, e.g. DESTDIR=\"$PWD/$ENV{DESTDIR}\".")
+    endif()
     # A relative prefix is taken from the working folder, as CMake takes
     # it for the manifest: 'uninstall' runs elsewhere.
     get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     set(parite_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-    # The noted file starts with the tree it is about. Installed again into
-    # the same tree, the folders the first install made are still its own.
+    # The noted file starts with the tree it is about, then the DESTDIR the
+    # manifest's paths are under. Installed again into the same tree, the
+    # folders the first install made are still its own.
     set(parite_earlier "")
     if(EXISTS "${parite_noted}")
         file(READ "${parite_noted}" parite_earlier)
-        string(FIND "${parite_earlier}" "\n" parite_line_end)
-        string(SUBSTRING "${parite_earlier}" 0 ${parite_line_end} parite_earlier_root)
-        math(EXPR parite_line_end "${parite_line_end} + 1")
-        string(SUBSTRING "${parite_earlier}" ${parite_line_end} -1 parite_earlier)
-        if(NOT parite_earlier_root STREQUAL parite_root)
-            set(parite_earlier "")
+        if(NOT parite_earlier MATCHES "^([^\n]*)\n[^\n]*\n(.*)$" OR NOT CMAKE_MATCH_1 STREQUAL parite_root)
+            set(CMAKE_MATCH_2 "")
         endif()
+        set(parite_earlier "${CMAKE_MATCH_2}")
     endif()
     # Nothing is in place yet: each missing folder on the way to one of ours
     # is the install's own.
-    file(WRITE "${parite_noted}" "${parite_root}\n${parite_earlier}")
+    file(WRITE "${parite_noted}" "${parite_root}\n$ENV{DESTDIR}\n${parite_earlier}")
     foreach(folder IN LISTS parite_folders)
         if(NOT IS_ABSOLUTE "${folder}")
             set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")

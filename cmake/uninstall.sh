@@ -1,7 +1,8 @@
 #!/bin/sh
 # Run by the 'uninstall' target: removes the files the install's MANIFEST
 # lists, then the folders it made (NEW_FOLDERS), deepest first, each only
-# once it is empty. NEW_FOLDERS starts with the tree installed into; a
+# once it is empty. NEW_FOLDERS starts with the tree installed into and the
+# DESTDIR it was installed under, the manifest's paths being without it; a
 # path neither in it nor on the way to it was not written by that install,
 # and stays. In sh, since a path may hold what a CMake list cannot.
 set -u
@@ -13,7 +14,10 @@ if [ ! -f "$manifest" ] || [ ! -f "$new_folders" ]; then
     echo "nothing to uninstall: $manifest or $new_folders is missing; they are written by cmake --install" >&2
     exit 1
 fi
-IFS= read -r root <"$new_folders" || root=
+{
+    IFS= read -r root || root=
+    IFS= read -r destdir || destdir=
+} <"$new_folders"
 case $root in
 /*) ;;
 *)
@@ -23,6 +27,7 @@ case $root in
 esac
 root=${root%/}
 while IFS= read -r file || [ -n "$file" ]; do # its last line has no line end
+    file=$destdir$file # CMake's manifest leaves DESTDIR out
     case $file in
     "$root"/*) ;;
     *) continue ;;
@@ -33,7 +38,7 @@ while IFS= read -r file || [ -n "$file" ]; do # its last line has no line end
     fi
 done <"$manifest"
 # A folder sorts after the folders that hold it.
-sed 1d -- "$new_folders" | sort -ru | while IFS= read -r folder; do
+sed 1,2d -- "$new_folders" | sort -ru | while IFS= read -r folder; do
     case $folder in
     "$root" | "$root"/*) ;;
     *)

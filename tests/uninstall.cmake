@@ -2,10 +2,11 @@
 # target after each, checking that exactly what was there before is left:
 # into a tree holding a file of the user's own in bin/ and an empty folder
 # of theirs on the way to the manual; twice into one tree; into a relative
-# prefix; into a tree inside a folder the install makes; with a manifest
-# line outside the tree, whose file stays. A prefix that a line of the
-# manifest or a CMake list cannot carry is refused, and nothing is made
-# there. Takes BUILD and PREFIX, a folder to work in.
+# prefix; into a tree inside a folder the install makes; under a DESTDIR;
+# with a manifest line outside the tree, whose file stays. A prefix that
+# a line of the manifest or a CMake list cannot carry, or that PATH would
+# split, is refused, and nothing is made there; so is a relative DESTDIR.
+# Takes BUILD and PREFIX, a folder to work in.
 function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -55,6 +56,15 @@ install_into("${PREFIX}/work/new folder/tree")
 uninstall()
 expect_left("into a new folder" "${PREFIX}/work" "")
 
+# As a distribution's build stages it: the prefix under an absolute DESTDIR.
+run("${CMAKE_COMMAND}" -E env "DESTDIR=${PREFIX}/work/stage" "${CMAKE_COMMAND}" --install "${BUILD}" --prefix
+    /usr/local)
+if(NOT EXISTS "${PREFIX}/work/stage/usr/local/bin/parite")
+    string(APPEND failures "DESTDIR: nothing was installed under ${PREFIX}/work/stage\n")
+endif()
+uninstall()
+expect_left("under DESTDIR" "${PREFIX}/work" "")
+
 set(beside "${PREFIX}/beside the tree")
 file(WRITE "${beside}/own file" "")
 install_into("${beside}/tree")
@@ -62,14 +72,26 @@ file(APPEND "${BUILD}/install_manifest.txt" "\n${beside}/own file")
 uninstall()
 expect_left("a manifest line outside the tree" "${beside}" "own file")
 
-foreach(refused "line\nbreak" "ends in a line break\n" "semi;colon")
+# A refused folder name, and what the refusal says.
+function(expect_refused refused reason)
     set(tree "${PREFIX}/work/${refused}")
     execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${tree}" RESULT_VARIABLE result
                     OUTPUT_QUIET ERROR_VARIABLE error)
-    if(result EQUAL 0 OR NOT error MATCHES "holds a line break or a ';'" OR EXISTS "${tree}")
-        string(APPEND failures "the prefix [${tree}] was not refused as it should be: ${result}\n${error}\n")
+    if(result EQUAL 0 OR NOT error MATCHES "${reason}" OR EXISTS "${tree}")
+        set(failures "${failures}the prefix [${tree}] was not refused as it should be: ${result}\n${error}\n"
+            PARENT_SCOPE)
     endif()
-endforeach()
+endfunction()
+expect_refused("line\nbreak" "holds a line break or a ';'")
+expect_refused("ends in a line break\n" "holds a line break or a ';'")
+expect_refused("semi;colon" "holds a line break or a ';'")
+expect_refused("pre:fix" "holds a ':'")
+# A relative DESTDIR, which the working folder would decide.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env DESTDIR=stage "${CMAKE_COMMAND}" --install "${BUILD}"
+                WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
+if(result EQUAL 0 OR NOT error MATCHES "DESTDIR=stage is a relative path")
+    string(APPEND failures "a relative DESTDIR was not refused as it should be: ${result}\n${error}\n")
+endif()
 expect_left("refused prefixes" "${PREFIX}/work" "")
 
 if(failures)

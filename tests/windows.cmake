@@ -73,7 +73,8 @@ gtest_discover_tests(
 )
 
 parite_archive_name(${parite_windows_platform} windows_package)
-set(windows_notes LISEZMOI.txt LICENSE.txt)
+set(windows_notes LISEZMOI.txt LICENSE.txt licenses/NOTICE.txt licenses/GPL-3.txt licenses/GCC-exception-3.1.txt
+                  licenses/MinGW-w64-runtime.txt)
 list(TRANSFORM windows_notes PREPEND "${windows_package}/")
 add_test(
     NAME Package.Windows
