@@ -194,6 +194,7 @@ void watch_the_job_leader()
         return;
     }
     job_leader = static_cast<int>(syscall(SYS_pidfd_open, getpgrp(), 0));
+    // Ended before we started (a pipeline's first command): not ours to watch.
     pollfd ended{job_leader, POLLIN, 0};
     if (job_leader >= 0 && poll(&ended, 1, 0) != 0) {
         close(job_leader);
@@ -346,7 +347,8 @@ void on_stop(int signal_number)
     ErrnoKept const kept;
     give_mode_back(Unread::kept, settle_ms);
     // A SIGCONT held meanwhile has already continued the rest of the job:
-    // our stop would discard it and leave us stopped alone.
+    // our stop would discard it and leave us stopped alone. (Only a race
+    // reaches this: no test can make it fail.)
     sigset_t pending;
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
@@ -539,6 +541,7 @@ bool wait_at_terminal()
         if (place == Place::theirs) {
             sigset_t pending;
             sigpending(&pending);
+            // A continue held meanwhile (only a race reaches it) was a stop: no loss.
             if ((in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1) ||
                 wait_freely(false, settle_ms) == Woken::leader_gone) {
                 // Lost with no stop: the program that ran us is gone, and the

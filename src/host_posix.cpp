@@ -214,7 +214,8 @@ void run_pause()
     };
     int ending = 0;
     if (child > 0) {
-        // A signal key pressed before the child was there was meant for it too.
+        // A signal key pressed before the child was there was meant for it
+        // too. (Only a race reaches this: the schedule test's early Ctrl-C.)
         sigset_t early;
         sigpending(&early);
         for (int const key_signal : {SIGINT, SIGQUIT}) {

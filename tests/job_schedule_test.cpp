@@ -236,9 +236,11 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         if (step.kind.stops) {
             // At the prompt, the job stopped: the shell's terminal as it was.
             // Not after SIGSTOP, which nothing in the job can act on: dash
-            // then keeps the job's mode at its prompt until `fg`.
+            // then keeps the job's mode at its prompt until `fg`, and yash
+            // for good.
+            bool const shell_took_the_mode = stopped_unseen && shell.kind().keeps_the_mode_of_a_stop;
             if (std::string const now = shell.stty();
-                step.kind.event != Event::sigstop && now != session.own()) {
+                step.kind.event != Event::sigstop && !shell_took_the_mode && now != session.own()) {
                 return std::string("stty -g at the prompt after ") + step.kind.name + " is " +
                        process::visible(now) + ", was " + process::visible(session.own());
             }
