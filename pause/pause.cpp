@@ -10,29 +10,45 @@
 // changes. The signal keys act as the terminal would have them act, once
 // the mode is back: so the mode is back before anything stops or ends.
 //
-// What each event does in each state; stopped, we are as in the background
-// until SIGCONT. Away from a terminal, one byte (or none, at the end of
-// input) ends the wait and signals act as they would. The tests' rows name
-// these cells.
+// What each event does in each state, the function that does it, and the
+// rows of tests/terminal_test.cpp that show it. Stopped, we are as in the
+// background until SIGCONT. Away from a terminal, one byte (or none, at the
+// end of input) ends the wait and signals act as they would
+// (Pause/AwayFromTerminal, PauseOnAnInputThatCannotBeReadEndsAtOnce).
 //
-// | event                | key mode (foreground)          | foreground, no key mode | background           |
-// |----------------------|--------------------------------|-------------------------|----------------------|
-// | a key                | ends the wait: mode back, all  | -                       | left for the shell   |
-// |                      | of its bytes taken (take_key)  |                         |                      |
-// | a signal key         | mode back, input dropped, the  | -                       | the shell's          |
-// |                      | signal raised (act_on_key)     |                         |                      |
-// | an ending signal     | mode back, line ended, ends us | line ended, ends us     | ends us; our key     |
-// |                      | by it (on_ending_signal)       |                         | mode undone          |
-// | SIGTSTP              | mode back, then stops (on_stop)| stops                   | stops                |
-// | SIGSTOP, SIGCONT     | key mode again, the mode to    | -                       | waits on (on_cont)   |
-// |                      | give back kept (enter_key_mode)|                         |                      |
-// | the foreground back  | -                              | message if not yet said,| -                    |
-// | (fg, or bash's fg    |                                | then key mode, the mode |                      |
-// | with no SIGCONT)     |                                | read again (wait)       |                      |
-// | the foreground lost  | mode back, not flushed, ends   | -                       | -                    |
-// | with no stop         | the wait, silent (wait)        |                         |                      |
-// | the parent gone      | as SIGHUP                      | as SIGHUP               | as SIGHUP            |
-// | the terminal gone    | ends the wait (wait)           | ends the wait           | ends the wait        |
+// In the foreground, key mode in place:
+// - a key: every byte of it taken, the mode back, the wait over (take_key;
+//   KeyPress/*)
+// - a signal key: the mode back, input dropped, output held by Ctrl-S let go,
+//   the signal raised (act_on_key; Interrupted/ctrl_*,
+//   InterruptEndsAWaitWhoseOutputIsStopped, SuspendKeyTheCallerIgnoresDoesNothing)
+// - an ending signal: the mode back, the line ended, ended by it
+//   (on_ending_signal; Interrupted/sig*)
+// - SIGTSTP: the mode back, then stopped (on_stop; JobControl/*_sigtstp*,
+//   PauseThatCannotStopWaitsOnInKeyMode)
+// - SIGSTOP, then SIGCONT: key mode again, the mode to give back kept
+//   (on_continue, enter_key_mode; JobControl/*_sigstop*)
+// - the foreground lost with no stop, the job's leader gone: the mode back,
+//   not flushed, the wait over without a word (wait_at_terminal,
+//   watch_the_job_leader; Lost/*_program_*)
+// - the terminal gone: the wait over (wait_at_terminal)
+// In the foreground, no key mode yet (just started, or continued):
+// - the message if not yet said, the marks asked for, then key mode from the
+//   mode read now (wait_at_terminal, enter_key_mode; JobControl/*_meanwhile)
+// - an ending signal or SIGTSTP: as in key mode, with no mode to give back
+// In the background:
+// - a key, a signal key: left to the shell (wait_at_terminal reads nothing)
+// - an ending signal: ended by it, with our key mode undone where the
+//   terminal still has it and no line end (on_ending_signal; Backgrounded/*,
+//   PauseInTheBackground*)
+// - SIGCONT (bg): the wait goes on, silent, the terminal untouched
+//   (on_continue; JobControl/*_bg*)
+// - the foreground back (fg, or bash's fg of a running job, with no
+//   SIGCONT): as in the foreground without key mode, seen within the
+//   settle time (wait_at_terminal; JobControl/bash_bg_meanwhile)
+// - the terminal closed, the job's leader gone: the wait over
+//   (wait_at_terminal; Lost/*_closed_in_background)
+// In any state, the parent gone acts as SIGHUP (Lost/dash_program_terminated).
 //
 // Whichever way the wait ends, signals the caller ignores or holds stay so,
 // and our own output never ends us: what cannot be written (no reader, a
