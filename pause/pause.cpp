@@ -293,12 +293,32 @@ bool set_terminal(termios const& settings)
     return tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
 }
 
-// Undoes key mode where the terminal still has it: a shell that has put its
-// own mode in place keeps it. Marks are then taken back, within `limit_ms`
-// where output held by Ctrl-S must not hold us. [handlers]
-void give_mode_back(Unread unread, int limit_ms)
+// [handlers]
+void take_marks_back(int limit_ms)
 {
     bool marks_were_on = false;
+    {
+        CaughtHeld const held;
+        marks_were_on = marks_on != 0;
+        marks_on = 0;
+    }
+    if (marks_were_on) {
+        say(STDIN_FILENO, marking_off, sizeof marking_off - 1, limit_ms);
+    }
+}
+
+// Undoes key mode where the terminal still has it: a shell that has put its
+// own mode in place keeps it. Where a stop or an end is coming (a limit is
+// set), the marks are taken back first, within the limit for output held by
+// Ctrl-S, so that whoever waits for the mode finds them gone too; at the key
+// press's end, after, so that the signal keys work while Ctrl-S holds them.
+// [handlers]
+void give_mode_back(Unread unread, int limit_ms)
+{
+    bool const marks_first = limit_ms != no_limit;
+    if (marks_first) {
+        take_marks_back(limit_ms);
+    }
     {
         CaughtHeld const held;
         if (terminal_has_key_mode()) {
@@ -308,11 +328,9 @@ void give_mode_back(Unread unread, int limit_ms)
             }
         }
         in_key_mode = 0;
-        marks_were_on = marks_on != 0;
-        marks_on = 0;
     }
-    if (marks_were_on) {
-        say(STDIN_FILENO, marking_off, sizeof marking_off - 1, limit_ms);
+    if (!marks_first) {
+        take_marks_back(limit_ms);
     }
 }
 

@@ -15,6 +15,9 @@
 #include <poll.h>
 #include <streambuf>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -139,6 +142,16 @@ void wait_for_the_mode_back(termios const& at_start)
     }
 }
 
+// /bin/sh may end before the pause it runs, which is then ours: it is given a
+// second to give the terminal back, end its line and end.
+void wait_for_the_rest()
+{
+    timespec const millisecond{0, 1000000L};
+    for (int tries = 0; tries < 1000 && waitpid(-1, nullptr, WNOHANG) != -1; ++tries) {
+        nanosleep(&millisecond, nullptr);
+    }
+}
+
 // By the signal that stopped or ended the pause, so that the shell sees the
 // same; SIGSTOP where the caller ignores or holds that one.
 void act_by_default(int signal_number, sigset_t const& caller_mask)
@@ -196,6 +209,10 @@ void run_pause()
     termios at_start{};
     bool const at_a_terminal = tcgetattr(STDIN_FILENO, &at_start) == 0;
 
+#ifdef __linux__
+    // What the child leaves (the pause, once /bin/sh has ended) comes to us.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
     // Held from before the fork, so that no signal meets a half-made child.
     sigprocmask(SIG_BLOCK, &watched, nullptr);
     pid_t const child = fork();
@@ -251,6 +268,12 @@ void run_pause()
     sigaddset(&keys, SIGQUIT);
     while (sigtimedwait(&keys, nullptr, &now) > 0) {
     }
+    if (ending != 0) {
+        wait_for_the_rest();
+    }
+#ifdef __linux__
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+#endif
     sigaction(SIGCHLD, &child_news_before, nullptr);
     if (ending != 0) {
         act_after_the_pause(ending);

@@ -151,10 +151,30 @@ bool job_gone(pid_t job, std::chrono::milliseconds limit)
     return true;
 }
 
+// The shell as the run starts it: where `system_shell` is given, in a mount
+// namespace of its own with that shell bound over /bin/sh, which runs pause.
+ShellKind as_started(ShellKind kind, char const* system_shell)
+{
+    if (system_shell != nullptr) {
+        process::Command command = {"/usr/bin/unshare",
+                                    "--mount",
+                                    "--propagation",
+                                    "private",
+                                    "--",
+                                    "/bin/dash",
+                                    "-c",
+                                    "mount --bind \"$0\" /bin/sh && exec \"$@\"",
+                                    system_shell};
+        command.insert(command.end(), kind.command.begin(), kind.command.end());
+        kind.command = command;
+    }
+    return kind;
+}
+
 // The terminal and the shell at it, started again after a run closes the terminal.
 class Session {
   public:
-    explicit Session(ShellKind const& kind) : kind_(kind) {}
+    Session(ShellKind const& kind, char const* system_shell) : kind_(as_started(kind, system_shell)) {}
 
     Terminal& terminal() { return *terminal_; }
     Shell& shell() { return *shell_; }
@@ -176,7 +196,7 @@ class Session {
     }
 
   private:
-    ShellKind const& kind_;
+    ShellKind const kind_;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<Shell> shell_;
     std::string own_;
@@ -270,11 +290,13 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
 
 struct ScheduleShell {
     ShellKind const& kind;
+    char const* system_shell = nullptr; // /bin/sh, where it is not the system's own
+    char const* name = kind.name;
 };
 
 void PrintTo(ScheduleShell const& shell, std::ostream* os)
 {
-    *os << shell.kind.name;
+    *os << shell.name;
 }
 
 class Schedule : public testing::TestWithParam<ScheduleShell> {};
@@ -290,7 +312,11 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
     std::uint64_t const count = setting("PARITE_RUNS", 150);
     std::cout << "seed " << seed << " (PARITE_SEED=" << seed << " replays it), " << count << " runs\n";
     auto const deadline = Clock::now() + std::chrono::seconds(setting("PARITE_TIME_BUDGET", 240));
-    Session session(GetParam().kind);
+    if (GetParam().system_shell != nullptr &&
+        std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no mount namespace of our own here (it needs root), so /bin/sh stays the system's";
+    }
+    Session session(GetParam().kind, GetParam().system_shell);
     std::uint64_t run = 0;
     for (; run < count && Clock::now() < deadline; ++run) {
         std::uint64_t const run_seed = seed + run;
@@ -307,9 +333,11 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
 INSTANTIATE_TEST_SUITE_P(Terminal, Schedule,
                          testing::Values(ScheduleShell{bash}, ScheduleShell{dash}, ScheduleShell{zsh},
                                          ScheduleShell{fish}, ScheduleShell{mksh}, ScheduleShell{ksh93},
-                                         ScheduleShell{ash}, ScheduleShell{yash}, ScheduleShell{tcsh}),
-                         [](testing::TestParamInfo<ScheduleShell> const& info) {
-                             return info.param.kind.name;
-                         });
+                                         ScheduleShell{ash}, ScheduleShell{yash}, ScheduleShell{tcsh},
+                                         // The /bin/sh that runs pause: dash, but for these.
+                                         ScheduleShell{bash, "/usr/bin/bash", "bash_sh_is_bash"},
+                                         ScheduleShell{bash, "/usr/bin/busybox", "bash_sh_is_ash"},
+                                         ScheduleShell{bash, "/usr/bin/mksh", "bash_sh_is_mksh"}),
+                         [](testing::TestParamInfo<ScheduleShell> const& info) { return info.param.name; });
 
 } // namespace
