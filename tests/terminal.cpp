@@ -375,6 +375,10 @@ Shell::Shell(Terminal& terminal, ShellKind const& kind, std::string const& parit
     if (access(kind.command.front().c_str(), X_OK) != 0) {
         throw process::SetupError("test setup: " + kind.command.front() + " is not installed");
     }
+    // In the C locale fish and yash take a path's accented letters for
+    // bytes of another charset: a clone in "Projets d'école" is one.
+    std::replace(environment.begin(), environment.end(), std::string("LC_ALL=C"),
+                 std::string("LC_ALL=C.UTF-8"));
     environment.push_back("PS1=" + std::string(ready));
     environment.push_back("PARITE=" + parite);
     environment.push_back("ENV=/dev/null"); // no start-up file of the user's

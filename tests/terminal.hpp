@@ -136,9 +136,6 @@ inline ShellKind const tcsh{"tcsh",
                             "echo \"<`stty -g`>\"",
                             "echo \"status=$status\""};
 
-// The interactive shells people use, each with job control.
-inline ShellKind const interactive_shells[] = {bash, dash, zsh, fish, mksh, ksh93, ash, yash, tcsh};
-
 class Shell {
   public:
     static constexpr char const* ready = "PROMPT$ ";
@@ -151,6 +148,8 @@ class Shell {
     ~Shell();
     Shell(Shell const&) = delete;
     Shell& operator=(Shell const&) = delete;
+
+    ShellKind const& kind() const { return kind_; }
 
     // True once the screen shows a prompt drawn after `mark`, on a line past
     // it where a line was typed there; false past the limit.
@@ -177,7 +176,4 @@ class Shell {
     Terminal& terminal_;
     ShellKind const& kind_;
     pid_t pid_;
-
-  public:
-    ShellKind const& kind() const { return kind_; }
 };
