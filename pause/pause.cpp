@@ -24,8 +24,8 @@
 //   InterruptEndsAWaitWhoseOutputIsStopped, SuspendKeyTheCallerIgnoresDoesNothing)
 // - an ending signal: the mode back, the line ended, ended by it
 //   (on_ending_signal; Interrupted/sig*)
-// - SIGTSTP: the mode back, then stopped (on_stop; JobControl/*_sigtstp*,
-//   PauseThatCannotStopWaitsOnInKeyMode)
+// - SIGTSTP: the mode back, then stopped, the message said again once in
+//   the foreground (on_stop; JobControl/*_sigtstp*, PauseThatCannotStopWaitsOnInKeyMode)
 // - SIGSTOP, then SIGCONT: key mode again, the mode to give back kept
 //   (on_continue, enter_key_mode; JobControl/*_sigstop*)
 // - the foreground lost with no stop, the job's leader gone: the mode back,
@@ -386,6 +386,12 @@ void on_stop(int signal_number)
     sigset_t pending;
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
+        // Continued (the SIGCONT is held until we return), not left running
+        // in an orphaned group: the shell has written after our message,
+        // which is said again in the foreground.
+        if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+            line_open = 0;
+        }
     }
     catch_signal(signal_number, on_stop);
 }

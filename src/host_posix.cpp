@@ -96,7 +96,8 @@ bool ignored_or_blocked(int signal_number, sigset_t const& caller_mask)
 
 // The signals we take in turn while the pause runs: those that would stop or
 // end us, the interrupt and quit keys, which we ignore as system() does,
-// and the child's news. What the caller ignores or holds stays so.
+// the child's news, and SIGCONT, which tells a stop's news from before it.
+// What the caller ignores or holds stays so.
 sigset_t watched_signals(sigset_t const& caller_mask)
 {
     sigset_t watched;
@@ -108,6 +109,7 @@ sigset_t watched_signals(sigset_t const& caller_mask)
         }
     };
     watch(SIGTSTP);
+    watch(SIGCONT);
     for (int const signal_number : ending_signals) {
         watch(signal_number);
     }
@@ -245,7 +247,12 @@ void run_pause()
             if (signal_number == SIGCHLD) {
                 int status = 0;
                 pid_t const news = waitpid(child, &status, WNOHANG | WUNTRACED);
-                if (news == child && WIFSTOPPED(status)) {
+                // A continue since (the group's, that reached us before the
+                // child) makes the news old: the job runs again. (Only a race
+                // reaches this.)
+                sigset_t since;
+                sigpending(&since);
+                if (news == child && WIFSTOPPED(status) && sigismember(&since, SIGCONT) != 1) {
                     act_after_the_pause(WSTOPSIG(status));
                 } else if (news == child || (news == -1 && errno == ECHILD)) {
                     break;
@@ -254,7 +261,8 @@ void run_pause()
                 // Not waiting for the child's stop: a shell in vfork never stops.
                 kill(child, SIGTSTP);
                 act_after_the_pause(SIGTSTP);
-            } else if (signal_number > 0 && signal_number != SIGINT && signal_number != SIGQUIT) {
+            } else if (signal_number > 0 && signal_number != SIGINT && signal_number != SIGQUIT &&
+                       signal_number != SIGCONT) {
                 ending = ending != 0 ? ending : signal_number;
                 kill(child, signal_number); // it ends first, then we do
             }

@@ -790,6 +790,14 @@ TEST_P(JobControl, PauseStopsAndContinues)
         }
         ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
         ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        // The shell wrote after the message: a stop the pause saw has it said
+        // again, on a line of its own, which the key ends.
+        if (GetParam().sent != SIGSTOP) {
+            std::string screen = screen_text(terminal.shown());
+            screen.erase(screen.find_last_not_of(' ') + 1);
+            EXPECT_EQ(process::visible(screen.substr(screen.rfind('\n') + 1)),
+                      process::visible(pause_message));
+        }
     }
     std::size_t const mark = terminal.shown().size();
     terminal.type(GetParam().key);
