@@ -242,9 +242,22 @@ void run_pause()
                 kill(child, key_signal);
             }
         }
+        // A signal key's signal that the pause may not have met: dash, as
+        // /bin/sh, catches it while it starts the pause by vfork, and the
+        // child that becomes the pause takes it in dash's handler.
+        int key_signal = 0;
         for (;;) {
-            int const signal_number = sigwaitinfo(&watched, nullptr);
-            if (signal_number == SIGCHLD) {
+            siginfo_t info{};
+            timespec const grace{0, 20 * 1000000L};
+            int const signal_number =
+                key_signal != 0 ? sigtimedwait(&watched, &info, &grace) : sigwaitinfo(&watched, &info);
+            if (signal_number == -1 && errno == EAGAIN) {
+                // The job goes on past the key: the job is given it again, once.
+                kill(0, key_signal);
+                key_signal = 0;
+            } else if ((signal_number == SIGINT || signal_number == SIGQUIT) && info.si_code == SI_KERNEL) {
+                key_signal = key_signal != 0 ? key_signal : signal_number;
+            } else if (signal_number == SIGCHLD) {
                 int status = 0;
                 pid_t const news = waitpid(child, &status, WNOHANG | WUNTRACED);
                 // A continue since (the group's, that reached us before the
