@@ -71,7 +71,8 @@ install(PROGRAMS "${parite_launcher}" DESTINATION "${parite_BINDIR}")
 # archive can be unpacked anywhere, so there it is named from the top of
 # the tree.
 if(NOT PARITE_STATIC)
-    set(parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
+    # Breakable after each slash, for a prefix longer than the page is wide.
+    string(REPLACE "/" "/\\:" parite_tools_dir_shown "${CMAKE_INSTALL_PREFIX}/${parite_tools_dir}")
     set(parite_files_note "These are the paths of the installed package.")
     set(parite_files_note_fr "Ce sont les chemins du paquet installé.")
 else()
