@@ -220,6 +220,14 @@ void run_pause()
     pid_t const child = fork();
     if (child == 0) {
         sigaction(SIGCHLD, &child_news_before, nullptr);
+        // What the caller ignores is set ignored again: qemu-user keeps that
+        // to itself, and /bin/sh would meet those signals in their default.
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            struct sigaction now = {};
+            if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+                sigaction(signal_number, &now, nullptr);
+            }
+        }
         sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
         execl("/bin/sh", "sh", "-c", "pause", static_cast<char*>(nullptr));
         _exit(127);
