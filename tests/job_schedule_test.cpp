@@ -138,19 +138,6 @@ std::uint64_t setting(char const* name, std::uint64_t otherwise)
     return value;
 }
 
-// Waits until no process of the job is left; false past the limit.
-bool job_gone(pid_t job, std::chrono::milliseconds limit)
-{
-    auto const deadline = Clock::now() + limit;
-    while (running_in_group(job) != 0) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // The shell as the run starts it: where `system_shell` is given, in a mount
 // namespace of its own with that shell bound over /bin/sh, which runs pause.
 ShellKind as_started(ShellKind kind, char const* system_shell)
@@ -231,7 +218,7 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         auto const sent = Clock::now();
         send(terminal, job, step.kind.event);
         if (step.kind.event == Event::hang_up) {
-            return job_gone(job, within) ? "" : "processes of the job left after the terminal closed";
+            return group_gone(job, within) ? "" : "processes of the job left after the terminal closed";
         }
         held = step.kind.event == Event::ctrl_s || (held && step.kind.event != Event::ctrl_q);
         stopped_unseen = stopped_unseen || step.kind.event == Event::sigstop;
@@ -282,7 +269,7 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         return "stty -g is now " + process::visible(after) + ", was " + process::visible(session.own()) +
                "; shown: " + process::visible(shown);
     }
-    if (!job_gone(job, within)) {
+    if (!group_gone(job, within)) {
         return std::to_string(running_in_group(job)) + " processes of the job left";
     }
     return "";

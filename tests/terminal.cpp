@@ -184,6 +184,18 @@ int running_in_group(pid_t group)
     return count_in_group(group, [](char) { return true; });
 }
 
+bool group_gone(pid_t group, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (running_in_group(group) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 int stopped_in_group(pid_t group)
 {
     return count_in_group(group, [](char state) { return state == 'T'; });

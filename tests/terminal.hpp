@@ -22,6 +22,9 @@ std::string screen_text(std::string_view output);
 // that does not collect them do not count).
 int running_in_group(pid_t group);
 
+// Waits until no process of the group is left; false past the limit.
+bool group_gone(pid_t group, std::chrono::milliseconds limit);
+
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
 

@@ -871,19 +871,6 @@ TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
     }
 }
 
-// Waits until no process of the group is left; false past the limit.
-bool all_gone(pid_t group, std::chrono::milliseconds limit = 1s)
-{
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (running_in_group(group) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // The job's end that no shell announces to the pause: the terminal closed
 // while the job runs in the background (most shells send it no hang-up),
 // or the program ended alone, as a task manager ends it. Nothing of the job
@@ -919,13 +906,13 @@ TEST_P(Lost, NothingOfTheJobIsLeft)
         ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
         shell.run("bg");
         terminal.hang_up();
-        EXPECT_TRUE(all_gone(job)) << "the job still runs, its terminal gone";
+        EXPECT_TRUE(group_gone(job, 1s)) << "the job still runs, its terminal gone";
         return;
     }
     std::size_t const mark = terminal.shown().size();
     kill(job, GetParam().program_ended_by); // the job's leader is the program
     ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
-    EXPECT_TRUE(all_gone(job)) << "the pause left running";
+    EXPECT_TRUE(group_gone(job, 1s)) << "the pause left running";
     EXPECT_EQ(shell.stty(), own) << "the settings of the commands run next";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
 }
@@ -960,7 +947,7 @@ TEST(Terminal, SuspendKeyTheCallerHoldsStopsTheWholeJob)
     ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     terminal.type("q");
-    EXPECT_TRUE(all_gone(job));
+    EXPECT_TRUE(group_gone(job, 1s));
     EXPECT_EQ(shell.stty(), own);
 }
 
