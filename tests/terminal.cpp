@@ -201,6 +201,24 @@ int stopped_in_group(pid_t group)
     return count_in_group(group, [](char state) { return state == 'T'; });
 }
 
+bool asleep(pid_t process, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t const name_to = line.rfind(')');
+        if (name_to != std::string::npos && line.compare(name_to, 3, ") S") == 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
 std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named)
 {
     std::vector<pid_t> found;

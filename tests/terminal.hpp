@@ -28,6 +28,10 @@ bool group_gone(pid_t group, std::chrono::milliseconds limit);
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
 
+// Waits until the process sleeps, so it has run since it was last woken;
+// false past the limit.
+bool asleep(pid_t process, std::chrono::milliseconds limit);
+
 // The processes of the group with that name, or with another if not `named`.
 std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named = true);
 

@@ -787,6 +787,12 @@ TEST_P(JobControl, PauseStopsAndContinues)
         // the shell: reading it would stop the job again (SIGTTIN).
         if (std::string(GetParam().meanwhile).find("bg") != std::string::npos) {
             EXPECT_EQ(stopped_in_group(job), 0) << "the job stopped again in the background";
+            // The shell hears of the continue only once the job runs, and
+            // that news may cut into its prompt: busybox ash, whose handlers
+            // do not restart calls, then loses the prompt and fails the next
+            // builtin it runs, which must not be fg.
+            ASSERT_TRUE(asleep(job, 5s)) << "the job never ran in the background";
+            shell.run("true");
         }
         ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
         ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
