@@ -125,6 +125,13 @@ bool looks_like_key_mode(termios const& mode)
     return (mode.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+// A SIGCONT held for us: whatever stopped us since has been undone.
+bool continue_pending()
+{
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // The pause gives the terminal its mode back on its way to a stop or an
 // end, but /bin/sh between us may stop or end at once: we wait for the mode
 // (at most a second, for a pause that never does), while the terminal is
@@ -239,6 +246,17 @@ void run_pause()
         }
         act_by_default(signal_number, caller_mask);
     };
+    // A stop that a continue has undone meanwhile is past: the group's
+    // SIGSTOP, which may reach the child before us, stops us too. (Only a
+    // race reaches that.)
+    auto stop_after_the_pause = [&](int signal_number) {
+        if (at_a_terminal) {
+            wait_for_the_mode_back(at_start);
+        }
+        if (!continue_pending()) {
+            act_by_default(signal_number, caller_mask);
+        }
+    };
     int ending = 0;
     if (child > 0) {
         // A signal key pressed before the child was there was meant for it
@@ -271,17 +289,15 @@ void run_pause()
                 // A continue since (the group's, that reached us before the
                 // child) makes the news old: the job runs again. (Only a race
                 // reaches this.)
-                sigset_t since;
-                sigpending(&since);
-                if (news == child && WIFSTOPPED(status) && sigismember(&since, SIGCONT) != 1) {
-                    act_after_the_pause(WSTOPSIG(status));
+                if (news == child && WIFSTOPPED(status) && !continue_pending()) {
+                    stop_after_the_pause(WSTOPSIG(status));
                 } else if (news == child || (news == -1 && errno == ECHILD)) {
                     break;
                 }
             } else if (signal_number == SIGTSTP) {
                 // Not waiting for the child's stop: a shell in vfork never stops.
                 kill(child, SIGTSTP);
-                act_after_the_pause(SIGTSTP);
+                stop_after_the_pause(SIGTSTP);
             } else if (signal_number > 0 && signal_number != SIGINT && signal_number != SIGQUIT &&
                        signal_number != SIGCONT) {
                 ending = ending != 0 ? ending : signal_number;

@@ -177,6 +177,26 @@ template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
     return count;
 }
 
+// Waits until the first line of a file of the process's in /proc passes the
+// check; false past the limit.
+template <typename Check>
+bool until_proc_shows(pid_t process, char const* file, Check check, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::ifstream shown("/proc/" + std::to_string(process) + "/" + file);
+        std::string line;
+        std::getline(shown, line);
+        if (check(line)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
 } // namespace
 
 int running_in_group(pid_t group)
@@ -203,20 +223,19 @@ int stopped_in_group(pid_t group)
 
 bool asleep(pid_t process, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t const name_to = line.rfind(')');
-        if (name_to != std::string::npos && line.compare(name_to, 3, ") S") == 0) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
+    return until_proc_shows(
+        process, "stat",
+        [](std::string const& line) {
+            std::size_t const name_to = line.rfind(')');
+            return name_to != std::string::npos && line.compare(name_to, 3, ") S") == 0;
+        },
+        limit);
+}
+
+bool in_a_timed_sleep(pid_t process, std::chrono::milliseconds limit)
+{
+    return until_proc_shows(
+        process, "wchan", [](std::string const& line) { return line == "hrtimer_nanosleep"; }, limit);
 }
 
 std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named)

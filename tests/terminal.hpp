@@ -32,6 +32,9 @@ int stopped_in_group(pid_t group);
 // false past the limit.
 bool asleep(pid_t process, std::chrono::milliseconds limit);
 
+// Waits until the process sleeps in a timer (nanosleep); false past the limit.
+bool in_a_timed_sleep(pid_t process, std::chrono::milliseconds limit);
+
 // The processes of the group with that name, or with another if not `named`.
 std::vector<pid_t> named_in_group(pid_t group, std::string const& name, bool named = true);
 

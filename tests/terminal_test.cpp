@@ -957,6 +957,31 @@ TEST(Terminal, SuspendKeyTheCallerHoldsStopsTheWholeJob)
     EXPECT_EQ(shell.stty(), own);
 }
 
+// The pause's shell stopped alone, then the whole job by SIGSTOP while the
+// program, following that stop, waits for the pause to give the mode back:
+// the job has stopped once, and after fg one key ends it.
+TEST(Terminal, JobStoppedWhileTheProgramFollowsItsShellStopsOnce)
+{
+    Terminal terminal;
+    Shell shell = start_shell(terminal);
+    terminal.type(Shell::start_parite + "\r");
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    pid_t const job = terminal.foreground_group();
+    std::vector<pid_t> const sh = named_in_group(job, "sh");
+    ASSERT_EQ(sh.size(), 1U);
+    kill(sh.front(), SIGSTOP);
+    ASSERT_TRUE(in_a_timed_sleep(job, 5s)) << "the program did not follow its shell's stop";
+    std::size_t const stopped_at = terminal.shown().size();
+    kill(-job, SIGSTOP);
+    ASSERT_TRUE(shell.prompt_after(stopped_at)) << process::visible(terminal.shown());
+    ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
+    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+    std::size_t const mark = terminal.shown().size();
+    terminal.type("q");
+    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    EXPECT_EQ(shell.status(), "0") << process::visible(terminal.shown().substr(mark));
+}
+
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
 // Stopped by SIGSTOP, then `bg` (after the row's command, run first): in the
