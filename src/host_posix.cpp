@@ -247,8 +247,7 @@ void run_pause()
         act_by_default(signal_number, caller_mask);
     };
     // A stop that a continue has undone meanwhile is past: the group's
-    // SIGSTOP, which may reach the child before us, stops us too. (Only a
-    // race reaches that.)
+    // SIGSTOP, which may reach the child before us, stops us too.
     auto stop_after_the_pause = [&](int signal_number) {
         if (at_a_terminal) {
             wait_for_the_mode_back(at_start);
