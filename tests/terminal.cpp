@@ -221,6 +221,40 @@ int stopped_in_group(pid_t group)
     return count_in_group(group, [](char state) { return state == 'T'; });
 }
 
+long reads_made(pid_t process)
+{
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string name;
+    long count = -1;
+    while (io >> name >> count && name != "syscr:") {
+    }
+    return name == "syscr:" ? count : -1;
+}
+
+bool read_since(pid_t process, long reads, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (reads_made(process) <= reads) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+bool none_stopped_in_group(pid_t group, std::chrono::milliseconds limit)
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    while (stopped_in_group(group) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 bool asleep(pid_t process, std::chrono::milliseconds limit)
 {
     return until_proc_shows(

@@ -28,6 +28,15 @@ bool group_gone(pid_t group, std::chrono::milliseconds limit);
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
 
+// How many read calls the process has made.
+long reads_made(pid_t process);
+
+// Waits until the process has made more than `reads` read calls; false past the limit.
+bool read_since(pid_t process, long reads, std::chrono::milliseconds limit);
+
+// Waits until none of them is stopped; false past the limit.
+bool none_stopped_in_group(pid_t group, std::chrono::milliseconds limit);
+
 // Waits until the process sleeps, so it has run since it was last woken;
 // false past the limit.
 bool asleep(pid_t process, std::chrono::milliseconds limit);
