@@ -336,17 +336,10 @@ void take_marks_back(int limit_ms)
 }
 
 // Undoes key mode where the terminal still has it: a shell that has put its
-// own mode in place keeps it. Where a stop or an end is coming (a limit is
-// set), the marks are taken back first, within the limit for output held by
-// Ctrl-S, so that whoever waits for the mode finds them gone too; at the key
-// press's end, after, so that the signal keys work while Ctrl-S holds them.
-// [handlers]
+// own mode in place keeps it. The marks after, so that the signal keys work
+// while Ctrl-S holds their taking back. [handlers]
 void give_mode_back(Unread unread, int limit_ms)
 {
-    bool const marks_first = limit_ms != no_limit;
-    if (marks_first) {
-        take_marks_back(limit_ms);
-    }
     {
         CaughtBlocked const blocked;
         if (terminal_has_key_mode()) {
@@ -357,9 +350,7 @@ void give_mode_back(Unread unread, int limit_ms)
         }
         in_key_mode = 0;
     }
-    if (!marks_first) {
-        take_marks_back(limit_ms);
-    }
+    take_marks_back(limit_ms);
 }
 
 // Called in the foreground, with the caught signals blocked.
