@@ -64,13 +64,15 @@ EventKind const disturbing[] = {
     {"SIGTSTP to the pause alone",   Event::signal, true,  false, SIGTSTP, To::pause},
     {"SIGCONT to the pause alone",   Event::signal, false, false, SIGCONT, To::pause},
 };
+// Not SIGKILL to the program alone: its shell may then take the terminal,
+// and its mode for its own, before the pause has given it back
+// (Terminal/Lost has the shells that wait).
 EventKind const ending[] = {
     {"a key",               Event::key,     false, true},
     {"Ctrl-C",              Event::ctrl_c,  false, true},
     {"SIGTERM",             Event::signal,  false, true, SIGTERM},
     {"the terminal closed", Event::hang_up, false, true},
     {"SIGTERM to the program alone", Event::signal, false, true, SIGTERM, To::program},
-    {"SIGKILL to the program alone", Event::signal, false, true, SIGKILL, To::program},
     {"SIGTERM to the pause alone",   Event::signal, false, true, SIGTERM, To::pause},
     {"SIGKILL to the pause alone",   Event::signal, false, true, SIGKILL, To::pause},
 };
