@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Builds parite (bench preset: the default program plus the std::cin floor)
-and the plain C peer three ways, then prints side by side, for the input 7 with
-a pause that waits for nothing: instructions executed (callgrind, the program
-alone), stripped size, whole-run time and peak resident memory, each as a
-ratio of parite to the peer; then the two long inputs.
+and the plain C peer three ways, checks that parite and the peers give the
+dialogue of the table of texts, then prints side by side, for the input 7
+with a pause that waits for nothing: instructions executed (callgrind, the
+program alone), stripped size, whole-run time and peak resident memory, each
+as a ratio of parite to the peer; then the two long inputs.
 
 The programs run in a new shuffled order each round, and each run's time is
 its own: the processor time the kernel charged to it and to the pause it
@@ -22,6 +23,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 BENCH = SOURCE / "bench"
+TEXTS = SOURCE / "src" / "texts.h"
 BUILD = SOURCE / "build" / "bench"
 # What the bench preset builds, measured as it is: the program, not its launcher.
 PARITE = BUILD / "libexec" / "parite" / "parite"
@@ -57,6 +59,29 @@ def build():
         "C fork -O2": c_fork,
         "C as built": c_dynamic,
     }
+
+
+def texts():
+    """The table's texts by name, read as src/texts.h has them: a line each."""
+    found = dict(re.findall(r'^TEXT\((\w+), "([^"\\]*)"\)$', TEXTS.read_text(encoding="utf-8"), re.M))
+    if not found:
+        sys.exit(f"bench setup: no texts in {TEXTS}")
+    return found
+
+
+def check_dialogue(programs, input_file):
+    """parite and its peers must all give the table's dialogue, or the
+    comparison is not of the same work; the floors give a line of their own."""
+    said = texts()
+    expected = f"{said['prompt']}{said['odd']}\n\n".encode()
+    for name, program in programs.items():
+        if "floor" in name:
+            continue
+        with open(input_file, "rb") as stdin:
+            shown = subprocess.run([str(program)], stdin=stdin, capture_output=True,
+                                   env=environment(WAITLESS_PAUSE), check=True).stdout
+        if shown != expected:
+            sys.exit(f"bench setup: {name} gave {shown!r}, not the dialogue {expected!r}")
 
 
 def environment(pause_dir, **extra):
@@ -182,6 +207,7 @@ def main():
     names = list(programs)
     parite = programs["parite"]
     seven, white, digits = write_inputs()
+    check_dialogue(programs, seven)
 
     counted = {n: instructions(p, seven) for n, p in programs.items()}
     sizes = {n: stripped_size(p) for n, p in programs.items()}
