@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Builds parite (bench preset: the default program plus the std::cin floor)
-and the plain C peer three ways, checks that parite and the peers give the
-dialogue of the table of texts, then prints side by side, for the input 7
-with a pause that waits for nothing: instructions executed (callgrind, the
-program alone), stripped size, whole-run time and peak resident memory, each
-as a ratio of parite to the peer; then the two long inputs.
+"""Builds parite (bench preset: the default program plus the std::cin floor),
+the plain C peer three ways and the C floor, checks that parite and the peers
+give the dialogue of the table of texts, then prints side by side, for the
+input 7 with a pause that waits for nothing: instructions executed
+(callgrind, the program alone), stripped size, whole-run time and peak
+resident memory, each as a ratio of parite to the peer; then the two long
+inputs.
 
 The programs run in a new shuffled order each round, and each run's time is
 its own: the processor time the kernel charged to it and to the pause it
@@ -35,9 +36,24 @@ PLAIN_PATH = "/usr/bin:/bin"
 WAITLESS_PAUSE = BENCH / "waitless_pause"
 PEAK_MEMORY_PAUSE = BENCH / "peak_memory_pause"
 
-INSTRUCTIONS_TARGET = 1.05  # times the std::cin floor
-TIME_TARGET = 1.05  # times the static C peer
-PEAK_TARGET_KIB = 8192  # on the long inputs
+# Each target, and what it was set from (x86_64, at 067b6d9; bench/README.md).
+# Times the std::cin floor (94,000 instructions): what parite must add to it,
+# 2,580 (the prompt, the stream set-up and std::endl's flushes 1,060,
+# relocating its larger code 490, the pause run as glibc's system() runs it
+# 890, 140 elsewhere), and 2,100 more, some 40 sigaction calls, for the care
+# of job control that system() does not take.
+INSTRUCTIONS_TARGET = 1.05
+# Times the static C peer, whose system() runs the pause by posix_spawn:
+# C++'s start-up over C's, which parite cannot shed (the floors' difference,
+# 0.07 ms, 4.0 to 4.4% of the peer's 1.7 ms run, most of which is starting
+# the two sh), and 1% for the rest of its pause step. Running the pause by
+# fork costs 3 to 5% more (the fork peer against the static one), so a pause
+# step by fork meets it only within the spread.
+TIME_TARGET = 1.05
+# Times parite's own peak on the input 7: nothing is buffered beyond stdio's
+# buffer, so the long inputs stay within the run-to-run spread of VmHWM
+# (4%); holding the 10 million digits would add 9,766 KiB.
+PEAK_GROWTH_TARGET = 1.10
 
 
 def build():
@@ -49,15 +65,18 @@ def build():
     c_static = WORK / "peer-static"
     c_fork = WORK / "peer-fork-static"
     c_dynamic = WORK / "peer-dynamic"
+    c_floor = WORK / "c-floor"
     subprocess.run(["cc", "-O2", "-static", peer, "-o", str(c_static)], check=True)
     subprocess.run(["cc", "-O2", "-static", "-DRUN_PAUSE_BY_FORK", peer, "-o", str(c_fork)], check=True)
     subprocess.run(["cc", peer, "-o", str(c_dynamic)], check=True)  # as a user builds it
+    subprocess.run(["cc", "-O2", "-static", str(BENCH / "c_floor.c"), "-o", str(c_floor)], check=True)
     return {
         "parite": PARITE,
         "std::cin floor": CIN_FLOOR,
         "C static -O2": c_static,
         "C fork -O2": c_fork,
         "C as built": c_dynamic,
+        "C floor": c_floor,
     }
 
 
@@ -232,14 +251,18 @@ def main():
                                    "static C peer in run time, median (quartiles)")
     print(line)
     print(f"against the static C peer that runs the pause by fork, as parite does: {time_ratios['C fork -O2']}")
+    start_up = statistics.median(a - b for a, b in zip(times[programs["std::cin floor"]], times[programs["C floor"]]))
+    print(f"the time target's reasons: C++'s start-up over C's, the floors' difference, {start_up:.3f} ms, "
+          f"{start_up / timed['C static -O2']:.1%} of the static C peer's run; the pause by fork instead of "
+          f"posix_spawn, the fork peer against the static one, {ratios(times[programs['C fork -O2']], times[programs['C static -O2']])}")
     ok = ok_instructions and ok_time
 
     print()
     for name, input_file in (("200 MB of white space", white), ("10 million digits", digits)):
         peak = peak_kib(parite, input_file)
-        met = peak < PEAK_TARGET_KIB
-        print(f"{'long input: ' + name:<40} parite peak {peak:>7,} KiB   "
-              f"target < {PEAK_TARGET_KIB} KiB: {'meets' if met else 'MISSES'}")
+        met = peak <= PEAK_GROWTH_TARGET * peaks["parite"]
+        print(f"{'long input: ' + name:<40} parite peak {peak:>7,} KiB   target <= {PEAK_GROWTH_TARGET}x "
+              f"its {peaks['parite']:,} KiB on the input 7: {'meets' if met else 'MISSES'}")
         ok &= met
     c_static = programs["C static -O2"]
     long_times = run_times_ms([parite, c_static], white, LONG_RUNS)
