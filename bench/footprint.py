@@ -35,13 +35,14 @@ LONG_RUNS = 5
 PLAIN_PATH = "/usr/bin:/bin"
 WAITLESS_PAUSE = BENCH / "waitless_pause"
 PEAK_MEMORY_PAUSE = BENCH / "peak_memory_pause"
+PAUSE_STEP = "host::run_pause()"  # the function of parite's that runs the pause
 
 # Each target, and what it was set from (x86_64, at 067b6d9; bench/README.md).
 # Times the std::cin floor (94,000 instructions): what parite must add to it,
-# 2,580 (the prompt, the stream set-up and std::endl's flushes 1,060,
+# 2,590 (the prompt, the stream set-up and std::endl's flushes 1,060,
 # relocating its larger code 490, the pause run as glibc's system() runs it
-# 890, 140 elsewhere), and 2,100 more, some 40 sigaction calls, for the care
-# of job control that system() does not take.
+# 890, 150 elsewhere), and 2,100 more, some 40 sigaction calls, for the care
+# of job control that system() does not take. The script prints that split.
 INSTRUCTIONS_TARGET = 1.05
 # Times the static C peer, whose system() runs the pause by posix_spawn:
 # C++'s start-up over C's, which parite cannot shed (the floors' difference,
@@ -107,13 +108,42 @@ def environment(pause_dir, **extra):
     return {"PATH": f"{pause_dir}:{PLAIN_PATH}", "LC_ALL": "C", **extra}
 
 
-def instructions(program, input_file):
+def instructions(program, input_file, functions=()):
+    """The instructions the program executes and, for each function named,
+    those it executes with its callees (None where no symbol has the name)."""
+    profile = WORK / "callgrind.out"
     with open(input_file, "rb") as stdin:
         run = subprocess.run(
-            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", str(program)],
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", str(program)],
             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env=environment(WAITLESS_PAUSE), check=True, text=True)
-    return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
+    total = int(re.search(r"Collected : (\d+)", run.stderr).group(1))
+    found = {}
+    if functions:
+        annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", str(profile)],
+                                   capture_output=True, check=True, text=True).stdout
+        for function in functions:
+            match = re.search(rf"^ *([\d,]+) \(.*?\) +\S*?:{re.escape(function)} \[", annotated, re.M)
+            found[function] = int(match.group(1).replace(",", "")) if match else None
+    return total, found
+
+
+def instruction_reasons(programs, input_file):
+    """Where parite's instructions above the floor go: the instruction
+    target's reasons, measured again."""
+    relocation = "_dl_relocate_static_pie"
+    total, ours = instructions(programs["parite"], input_file, ("main", PAUSE_STEP, relocation))
+    floor_total, floor = instructions(programs["std::cin floor"], input_file, ("main", relocation))
+    _, peer = instructions(programs["C static -O2"], input_file, ("system",))
+    if None in (*ours.values(), *floor.values(), *peer.values()):
+        return "the instruction target's reasons: not measured, a function was not found by its name"
+    above = total - floor_total
+    pause = ours[PAUSE_STEP]
+    dialogue = ours["main"] - pause - floor["main"]
+    relocated = ours[relocation] - floor[relocation]
+    return (f"the instruction target's reasons: parite above the floor {above:,}: the pause step {pause:,}, "
+            f"the rest of main beyond the floor's {dialogue:,}, relocating the larger code {relocated:,}, "
+            f"elsewhere {above - pause - dialogue - relocated:,}; the static C peer's system() {peer['system']:,}")
 
 
 def stripped_size(program):
@@ -228,7 +258,7 @@ def main():
     seven, white, digits = write_inputs()
     check_dialogue(programs, seven)
 
-    counted = {n: instructions(p, seven) for n, p in programs.items()}
+    counted = {n: instructions(p, seven)[0] for n, p in programs.items()}
     sizes = {n: stripped_size(p) for n, p in programs.items()}
     times = run_times_ms(list(programs.values()), seven, RUNS)
     timed = {n: statistics.median(times[p]) for n, p in programs.items()}
@@ -247,6 +277,7 @@ def main():
     ok_instructions, line = verdict(counted["parite"] / counted["std::cin floor"], INSTRUCTIONS_TARGET,
                                     "std::cin floor in instructions")
     print(line)
+    print(instruction_reasons(programs, seven))
     ok_time, line = spread_verdict(time_ratios["C static -O2"], TIME_TARGET,
                                    "static C peer in run time, median (quartiles)")
     print(line)
