@@ -257,7 +257,7 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         // A signal key starts held output again, as the terminal does; other
         // events leave it held, and the shell's prompt with it.
         if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c) {
-            terminal.type("\x11");
+            terminal.let_output_go();
         }
         held = false;
         if (!shell.prompt_after(mark, 5s)) {
