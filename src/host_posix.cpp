@@ -96,15 +96,14 @@ bool ignored_or_blocked(int signal_number, sigset_t const& caller_mask)
 
 // The signals we take in turn while the pause runs: SIGCHLD; the interrupt
 // and quit keys, which we ignore as system() does; and those that would stop,
-// continue or end us, which we pass on. What the caller ignores or blocks
-// stays so.
+// continue or end us, which we pass on. What the caller blocks stays so; what
+// it ignores, taken too since blocked, is let go as it comes.
 sigset_t watched_signals(sigset_t const& caller_mask)
 {
     sigset_t watched;
     sigemptyset(&watched);
-    sigaddset(&watched, SIGCHLD);
     auto watch = [&](int signal_number) {
-        if (!ignored_or_blocked(signal_number, caller_mask)) {
+        if (sigismember(&caller_mask, signal_number) != 1) {
             sigaddset(&watched, signal_number);
         }
     };
@@ -116,6 +115,7 @@ sigset_t watched_signals(sigset_t const& caller_mask)
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
         watch(signal_number);
     }
+    sigaddset(&watched, SIGCHLD);
     return watched;
 }
 
@@ -243,6 +243,9 @@ void run_pause()
     while (child > 0) {
         siginfo_t info{};
         int const signal_number = sigwaitinfo(&watched, &info);
+        if (signal_number != SIGCHLD && ignored_or_blocked(signal_number, caller_mask)) {
+            continue;
+        }
         if (signal_number == SIGCHLD) {
             pid_t const changed = waitpid(child, &status, WNOHANG | WUNTRACED);
             if (changed == child && WIFSTOPPED(status)) {
