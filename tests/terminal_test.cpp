@@ -1037,6 +1037,7 @@ struct Alone {
     int signal;
     bool stops = false;        // else the job ends
     bool after_ctrl_z = false; // sent once Ctrl-Z has stopped the job
+    char const* ignored = "";  // the caller ignores this signal: nothing happens
 };
 
 void PrintTo(Alone const& alone, std::ostream* os)
@@ -1050,6 +1051,9 @@ TEST_P(SignalledAlone, TheJobFollows)
 {
     Terminal terminal;
     Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().ignored != '\0') {
+        shell.run(std::string("trap '' ") + GetParam().ignored);
+    }
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
     terminal.type(Shell::start_parite + "\r");
@@ -1061,7 +1065,11 @@ TEST_P(SignalledAlone, TheJobFollows)
     pid_t const target = GetParam().to_the_pause ? pause.front() : job;
 
     std::size_t mark = terminal.shown().size();
-    if (GetParam().after_ctrl_z) {
+    if (*GetParam().ignored != '\0') {
+        kill(target, GetParam().signal);
+        terminal.type("q");
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    } else if (GetParam().after_ctrl_z) {
         terminal.type("\x1a");
         ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
         kill(target, GetParam().signal);
@@ -1097,7 +1105,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, SignalledAlone, testing::Values(
     Alone{"dash_program_sigcont",  dash, false, SIGCONT, true, true},
     Alone{"dash_pause_sigterm",    dash, true,  SIGTERM},
     Alone{"bash_pause_sigkill",    bash, true,  SIGKILL},
-    Alone{"dash_pause_sigkill",    dash, true,  SIGKILL}),
+    Alone{"dash_pause_sigkill",    dash, true,  SIGKILL},
+    Alone{"dash_program_sigusr1_ignored", dash, false, SIGUSR1, false, false, "USR1"}),
     case_name);
 // clang-format on
 
