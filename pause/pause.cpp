@@ -66,6 +66,7 @@
 // where we wait or write, so a handler never sees a change half done.
 #include "ending_signals.hpp"
 #include "pause_contract.hpp"
+#include "texts.hpp"
 #include "waiting_io.hpp"
 
 #include <cerrno>
@@ -91,9 +92,6 @@ using waiting_io::no_limit;
 
 // ---- Output ----
 
-#define TEXT(name, text) [[maybe_unused]] constexpr char name[] = text;
-#include "texts.h"
-#undef TEXT
 // Bracketed paste: while it is on, the terminal sends a paste between marks.
 constexpr char marking_on[] = "\x1b[?2004h";
 constexpr char marking_off[] = "\x1b[?2004l";
@@ -413,7 +411,7 @@ void on_stop(int signal_number)
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
         // Continued (the SIGCONT is pending until we return), not left running
-        // in an orphaned group: the shell has written after our pause_message,
+        // in an orphaned group: the shell has written after our message,
         // which is said again in the foreground.
         if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
             line_open = 0;
@@ -606,7 +604,7 @@ bool wait_at_terminal()
         }
         if (line_open == 0) {
             line_open = 1;
-            say_freely(STDOUT_FILENO, pause_message, sizeof pause_message - 1);
+            say_freely(STDOUT_FILENO, texts::pause_message.data(), texts::pause_message.size());
             continue;
         }
         // Asked for while the signal keys still work: output held by Ctrl-S
@@ -636,7 +634,7 @@ int main()
     sigprocmask(SIG_SETMASK, nullptr, &entry_mask);
     find_the_job_socket();
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        say(STDOUT_FILENO, pause_message, sizeof pause_message - 1, no_limit);
+        say(STDOUT_FILENO, texts::pause_message.data(), texts::pause_message.size(), no_limit);
         char byte;
         [[maybe_unused]] ssize_t const taken = take_input(&byte, 1, no_limit);
         // A line end for a program gone would be read as the next one's.
