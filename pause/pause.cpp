@@ -28,9 +28,12 @@
 //   PauseThatCannotStopWaitsOnInKeyMode)
 // - SIGSTOP, then SIGCONT: key mode again, the mode to give back kept
 //   (on_continue, enter_key_mode; JobControl/*_sigstop*, SignalledAlone/pause_sigstop)
-// - the foreground lost with no stop, or the program gone: the mode back,
-//   not flushed, the wait over without a word (wait_at_terminal,
-//   program_gone; Lost/*_program_*, EndedAlone/*)
+// - the foreground lost with no stop, the program still there (stopped
+//   alone): the mode back, not flushed, the wait on as in the background
+//   (wait_at_terminal; SignalledAlone/*_program_sigstop)
+// - the foreground lost with no stop and no program of ours, or the program
+//   gone: the mode back, not flushed, the wait over without a word
+//   (wait_at_terminal, program_gone; Lost/*_program_*)
 // - the terminal gone: the wait over (wait_at_terminal)
 // In the foreground, no key mode yet (just started, or continued):
 // - the message if not yet said, the marks asked for, then key mode from the
@@ -592,11 +595,15 @@ bool wait_at_terminal()
         if (place == Place::theirs) {
             sigset_t pending;
             sigpending(&pending);
-            // A continue pending meanwhile (only a race reaches it) was a stop: no loss.
-            if ((in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1) ||
-                wait_freely(false, settle_ms) == Woken::program_gone) {
-                // Lost with no stop: the program that ran us is gone, and the
-                // shell's input is its own.
+            // Lost with no stop of ours. The program still there was stopped
+            // alone (SIGSTOP): we wait on as in the background, for its fg.
+            // Else whoever ran us is gone, and the shell's input is its own.
+            // (A continue pending meanwhile, which only a race reaches, was a
+            // stop: no loss.)
+            bool const lost = in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1;
+            if (lost && job_socket >= 0) {
+                give_mode_back(Unread::kept, settle_ms);
+            } else if (lost || wait_freely(false, settle_ms) == Woken::program_gone) {
                 give_mode_back(Unread::kept, settle_ms);
                 return false;
             }
