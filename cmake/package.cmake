@@ -46,12 +46,8 @@ else()
     endif()
 endif()
 
-# The RPM's spec file is read by rpmbuild alone, so it holds the version
-# itself; it must be this one.
-file(STRINGS packaging/parite.spec parite_spec_version REGEX "^%global base_version ")
-string(REGEX REPLACE "^%global base_version +" "" parite_spec_version "${parite_spec_version}")
-if(NOT parite_spec_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/parite.spec has base_version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
-endif()
+# The RPM's spec file, for the source tarball's top (packaging/release).
+parite_commit_time("%a %b %d %Y" parite_rpm_changelog_date)
+configure_file(packaging/parite.spec.in "${PROJECT_NAME}.spec" @ONLY)
 
 include(CPack)

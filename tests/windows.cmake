@@ -63,7 +63,7 @@ add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
 target_link_libraries(windows_test PRIVATE terminal)
 target_compile_definitions(
-    windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}" PARITE_COPYRIGHT_FR="${PARITE_COPYRIGHT_FR}"
+    windows_test PRIVATE PARITE_VERSION="${PARITE_VERSION}" PARITE_COPYRIGHT_FR="${PARITE_COPYRIGHT_FR}"
                          PARITE_FRENCH_DESCRIPTION="${PARITE_FRENCH_DESCRIPTION}"
 )
 gtest_discover_tests(
