@@ -31,6 +31,8 @@ if(WIN32)
     return() # nothing below is for Windows
 endif()
 
+parite_refuse_install_paths(BINDIR LIBEXECDIR MANDIR DOCDIR)
+
 # The build folder has the same layout, so that what a build leaves runs as
 # an install does, and nothing at its top skips the pause. The folders may
 # be given absolute, as an rpm spec gives them (%{_libexecdir}, /usr/lib on

@@ -19,6 +19,11 @@ install(
         message(FATAL_ERROR "Cannot install into a folder whose path holds a ':': "
                             "PATH would split there and the pause not be found. Choose another --prefix.")
     endif()
+    # file(INSTALL) takes a '\' for a '/': pf\b would be pf/b.
+    if(CMAKE_INSTALL_PREFIX MATCHES "\\\\")
+        message(FATAL_ERROR "Cannot install into a folder whose path holds a '\\': CMake takes it for a '/' "
+                            "and would install elsewhere. Choose another --prefix.")
+    endif()
     # CMake takes a relative DESTDIR from the working folder, but writes
     # the manifest without it: 'uninstall', which runs elsewhere, could not
     # find the files again.

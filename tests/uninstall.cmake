@@ -5,8 +5,9 @@
 # prefix; into a tree inside a folder the install makes; under a DESTDIR,
 # also one written with a trailing or doubled '/'; with a manifest line
 # outside the tree, whose file stays. A prefix that a line of the manifest
-# or a CMake list cannot carry, or that PATH would split, is refused, and
-# nothing is made there; so is a relative DESTDIR.
+# or a CMake list cannot carry, that PATH would split, or whose '\' CMake
+# would take for a '/', is refused, and nothing is made there; so is a
+# relative DESTDIR.
 # Takes BUILD and PREFIX, a folder to work in.
 function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
@@ -89,6 +90,7 @@ expect_refused("line\nbreak" "holds a line break or a ';'")
 expect_refused("ends in a line break\n" "holds a line break or a ';'")
 expect_refused("semi;colon" "holds a line break or a ';'")
 expect_refused("pre:fix" "holds a ':'")
+expect_refused([[back\slash]] [[holds a '\\']])
 # A relative DESTDIR, which the working folder would decide.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env DESTDIR=stage "${CMAKE_COMMAND}" --install "${BUILD}"
                 WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)
