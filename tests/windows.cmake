@@ -82,3 +82,8 @@ add_test(
             "-DFILES=${windows_package}/parite.exe;${windows_notes}" "-DCRLF_FILES=${windows_notes}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/package.cmake"
 )
+
+# The licences in the zip are those of what parite.exe links in.
+add_test(NAME Windows.LicencesOfWhatIsLinkedIn
+         COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLES=${windows_build}/parite.exe" "-DLICENSES=${windows_build}/licenses"
+                 -P "${CMAKE_CURRENT_SOURCE_DIR}/notices.cmake")
