@@ -22,6 +22,16 @@ set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders_fr}, licence MIT")
 # version.
 include(cmake/history-version.cmake)
 parite_history_version("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}")
+# A commit, a checkout or a new tag changes the version: the build then
+# configures again, as does the Windows build beside the tests.
+if(NOT parite_history STREQUAL "unknown")
+    foreach(path HEAD logs/HEAD refs/tags)
+        parite_git("${PROJECT_SOURCE_DIR}" parite_git_path rev-parse --path-format=absolute --git-path "${path}")
+        if(EXISTS "${parite_git_path}")
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${parite_git_path}")
+        endif()
+    endforeach()
+endif()
 set(parite_tarball_spec "${PROJECT_SOURCE_DIR}/${PROJECT_NAME}.spec")
 if(parite_history STREQUAL "unknown" AND EXISTS "${parite_tarball_spec}")
     file(STRINGS "${parite_tarball_spec}" parite_spec_facts REGEX "^(Version:|%global commit(_time)? |- )")
