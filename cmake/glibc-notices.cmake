@@ -27,9 +27,14 @@ list(POP_FRONT parite_glibc_facts parite_glibc_version parite_glibc_source parit
 # package was made from.
 file(STRINGS "${parite_libc}" parite_glibc_banner REGEX "^GNU C Library \\(.*version" LIMIT_COUNT 1)
 
+set(parite_glibc_copyright "/usr/share/doc/${parite_glibc_package}/copyright")
+# Not reached here, where the file is there: no test can take it away.
+if(NOT EXISTS "${parite_glibc_copyright}")
+    message(FATAL_ERROR "${parite_glibc_package_arch} has no ${parite_glibc_copyright}, the notices the static "
+                        "archive ships: dpkg's path-exclude may have kept it out; reinstall the package with it.")
+endif()
 set(parite_glibc_notices "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/licenses")
-configure_file("/usr/share/doc/${parite_glibc_package}/copyright" "${parite_glibc_notices}/glibc-copyright.txt"
-               COPYONLY)
+configure_file("${parite_glibc_copyright}" "${parite_glibc_notices}/glibc-copyright.txt" COPYONLY)
 configure_file(packaging/licenses/glibc-source-offer.txt.in "${parite_glibc_notices}/glibc-source-offer.txt" @ONLY)
 install(FILES "${parite_glibc_notices}/glibc-copyright.txt" "${parite_glibc_notices}/glibc-source-offer.txt"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}/licenses")
