@@ -15,8 +15,8 @@ if(PARITE_DPKG_QUERY)
 endif()
 if(NOT parite_libc_owner MATCHES "^([^:, ]+)(:[a-z0-9]+)?: ")
     message(FATAL_ERROR "A static Linux build ships the notices of the C library it links in, as its Debian package "
-                        "gives them, but no package dpkg knows holds ${parite_libc}: build it on Debian or Ubuntu, "
-                        "or link dynamically (-DPARITE_STATIC=OFF).")
+                        "gives them, but no package that dpkg knows holds ${parite_libc}: install libc6-dev "
+                        "(Debian, Ubuntu), or the cross compiler's, or link dynamically (-DPARITE_STATIC=OFF).")
 endif()
 set(parite_glibc_package "${CMAKE_MATCH_1}")
 set(parite_glibc_package_arch "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")

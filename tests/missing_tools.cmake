@@ -15,6 +15,7 @@ set(rows
     "make|make,gmake||make|1"
     "clang_tidy|clang-tidy|-DCMAKE_CXX_CLANG_TIDY=clang-tidy|clang-tidy|1"
     "dpkg_buildflags|dpkg-buildflags|-DPARITE_DEBIAN=ON,-DPARITE_STATIC=OFF|dpkg-dev|1"
+    "dpkg_query|dpkg-query|-DPARITE_STATIC=ON|libc6-dev|1"
     "valgrind|valgrind|-DPARITE_DEVELOPER_MODE=ON,-DPARITE_MEMCHECK=ON|valgrind|1"
     "googletest||-DPARITE_DEVELOPER_MODE=ON,-DGTest_DIR=GTest_DIR-NOTFOUND|libgtest-dev|1"
     "man|man|-DPARITE_DEVELOPER_MODE=ON|man-db|0"
