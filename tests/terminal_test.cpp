@@ -321,8 +321,10 @@ TEST(Terminal, SlowHostPauseMeetsOneInterruptAKey)
     std::string const log = scratch + "/log";
     {
         std::ofstream pause(scratch + "/pause");
-        // A second SIGINT would end the second sleep early, and be noted.
-        pause << "#!/bin/sh\ntrap 'echo SIGINT >>\"$LOG\"' INT\necho waiting >>\"$LOG\"\nsleep 10\nsleep 1\n";
+        // Short sleeps, so that the SIGINT is noted however it meets the
+        // shell; a second one would end the last sleep early, and be noted.
+        pause << "#!/bin/sh\ntrap 'echo SIGINT >>\"$LOG\"; interrupted=1' INT\necho waiting >>\"$LOG\"\n"
+                 "until [ -n \"$interrupted\" ]; do sleep 0.05; done\nsleep 1\n";
     }
     std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
     Terminal terminal;
