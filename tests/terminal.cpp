@@ -431,6 +431,17 @@ Shell::Shell(Terminal& terminal, ShellKind const& kind, std::string const& parit
     environment.push_back("PS1=" + std::string(ready));
     environment.push_back("PARITE=" + parite);
     environment.push_back("ENV=/dev/null"); // no start-up file of the user's
+    // A home, a history and settings folders of its own, which it may write
+    // (bash trims its history file on exit, fish makes its folders and, in
+    // the runtime folder or else in /tmp, a file of its own): never the user's.
+    environment.push_back("HISTFILE=" + own_files_.file("history"));
+    for (char const* const folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        std::string const path = own_files_.file(folder);
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all); // as a runtime folder must be
+        environment.push_back(std::string(folder).append("=").append(path));
+    }
     pid_ = terminal.start(kind.command, environment);
     if (*kind.setup != '\0') {
         terminal.type(std::string(kind.setup) + "\r");
