@@ -177,24 +177,32 @@ template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
     return count;
 }
 
-// Waits until the first line of a file of the process's in /proc passes the
-// check; false past the limit.
-template <typename Check>
-bool until_proc_shows(pid_t process, char const* file, Check check, std::chrono::milliseconds limit)
+// Waits until the check passes, looking again each millisecond; false past the limit.
+template <typename Check> bool until(Check check, std::chrono::milliseconds limit)
 {
     auto const deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::ifstream shown("/proc/" + std::to_string(process) + "/" + file);
-        std::string line;
-        std::getline(shown, line);
-        if (check(line)) {
-            return true;
-        }
+    while (!check()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(1ms);
     }
+    return true;
+}
+
+// Waits until the first line of a file of the process's in /proc passes the
+// check; false past the limit.
+template <typename Check>
+bool until_proc_shows(pid_t process, char const* file, Check check, std::chrono::milliseconds limit)
+{
+    return until(
+        [&] {
+            std::ifstream shown("/proc/" + std::to_string(process) + "/" + file);
+            std::string line;
+            std::getline(shown, line);
+            return check(line);
+        },
+        limit);
 }
 
 } // namespace
@@ -206,19 +214,27 @@ int running_in_group(pid_t group)
 
 bool group_gone(pid_t group, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (running_in_group(group) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return until([group] { return running_in_group(group) == 0; }, limit);
 }
 
 int stopped_in_group(pid_t group)
 {
     return count_in_group(group, [](char state) { return state == 'T'; });
+}
+
+bool all_stopped(pid_t group, std::chrono::milliseconds limit)
+{
+    return until(
+        [group] {
+            int running = 0;
+            int stopped = 0;
+            for_each_in_group(group, [&](pid_t, std::string const&, char state) {
+                ++running;
+                stopped += state == 'T' ? 1 : 0;
+            });
+            return running != 0 && stopped == running;
+        },
+        limit);
 }
 
 bool asleep(pid_t process, std::chrono::milliseconds limit)

@@ -28,6 +28,11 @@ bool group_gone(pid_t group, std::chrono::milliseconds limit);
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
 
+// Waits until the group has processes and every one is stopped; false past
+// the limit. A shell may announce a stopped job before the last of its
+// processes has stopped.
+bool all_stopped(pid_t group, std::chrono::milliseconds limit);
+
 // Waits until the process sleeps, so it has run since it was last woken;
 // false past the limit.
 bool asleep(pid_t process, std::chrono::milliseconds limit);

@@ -949,7 +949,8 @@ TEST(Terminal, SuspendKeyTheCallerHoldsStopsTheWholeJob)
     terminal.type("\x1a");
     ASSERT_TRUE(shell.prompt_after(mark))
         << "part of the job stopped: " << process::visible(terminal.shown());
-    EXPECT_EQ(stopped_in_group(job), running_in_group(job));
+    EXPECT_TRUE(all_stopped(job, 5s))
+        << stopped_in_group(job) << " of " << running_in_group(job) << " stopped";
     ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
     terminal.type("q");
