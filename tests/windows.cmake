@@ -1,7 +1,7 @@
 # Cross-builds parite.exe beside this build, as the windows-x86 preset does
 # with the tests a Windows host runs, and runs those and the whole table
-# under Wine. Without the cross compiler or Wine the tests are reported
-# skipped.
+# under Wine. Without the cross compiler or Wine a test says so and fails in
+# developer mode, which needs them; elsewhere it is skipped.
 include("${PROJECT_SOURCE_DIR}/cmake/windows-x86-tools.cmake")
 find_program(PARITE_MINGW_CXX ${windows_x86_tools}-g++)
 find_program(PARITE_MINGW_OBJDUMP ${windows_x86_tools}-objdump)
@@ -17,9 +17,13 @@ if(NOT PARITE_WINE OR NOT PARITE_WINESERVER)
 endif()
 if(missing)
     list(JOIN missing "; " missing)
-    message(STATUS "Tests: the Windows tests are skipped, they need ${missing}")
-    add_test(NAME Windows.UnderWine COMMAND "${CMAKE_COMMAND}" -E echo "SKIPPED: needs ${missing}")
-    set_tests_properties(Windows.UnderWine PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+    if(PARITE_DEVELOPER_MODE)
+        message(STATUS "Tests: the Windows tests fail, they need ${missing}")
+        parite_test_needs(Windows.UnderWine "${missing}" REQUIRED)
+    else()
+        message(STATUS "Tests: the Windows tests are skipped, they need ${missing}")
+        parite_test_needs(Windows.UnderWine "${missing}")
+    endif()
     return()
 endif()
 
