@@ -254,6 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"ctrl_c_marked", "\x03", 0,     SIGINT,  "xterm", true},
     // In one piece: what comes after the signal key in a later one is the shell's.
     Interruption{"ctrl_c_then_typed", std::string(1, '\x03').append(100, 'p'), 0, SIGINT},
+    // More than one read takes: the rest is still queued when the key acts.
+    Interruption{"ctrl_c_then_typed_past_a_read", std::string(1, '\x03').append(3000, 'p'), 0, SIGINT},
     Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
     Interruption{"sigint",    "",     SIGINT,    SIGINT},
     Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
