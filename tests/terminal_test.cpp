@@ -355,7 +355,9 @@ TEST(Terminal, PauseThatCannotStopWaitsOnInKeyMode)
     EXPECT_EQ(key_mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U) << settings_text(key_mode);
 
     kill(pid, SIGTSTP);
-    std::this_thread::sleep_for(300ms);
+    // Asleep again once the signal is handled; the mode may come back a moment after.
+    ASSERT_TRUE(asleep(pid, 5s)) << "the pause never waited again";
+    terminal.wait_for_settings(key_mode, 5s);
     EXPECT_TRUE(process::still_running(pid));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait went on in line mode";
     terminal.type("a");
@@ -662,7 +664,10 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     EXPECT_EQ(process::visible(terminal.shown()), process::visible(asked)) << "no verdict before the number";
     terminal.type("7\r");
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    std::this_thread::sleep_for(200ms); // for the output to be read before any signal key flushes it
+    // Read before any signal key, which may flush what is not.
+    terminal.show_until(GetParam().output_shown
+                            ? prompt + "7\r\n" + odd + "\r\n\r\n" + waiting_shown(GetParam().marked)
+                            : "7\r\n");
     terminal.type(GetParam().at_wait);
     if (!GetParam().at_wait_ends) {
         std::this_thread::sleep_for(200ms);
@@ -1017,9 +1022,9 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
     }
 
     kill(-job, SIGTERM);
+    EXPECT_TRUE(group_gone(job, 5s)) << "processes of the job left";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal once the job has ended";
     EXPECT_EQ(shell.stty(), own);
-    EXPECT_EQ(running_in_group(job), 0) << "processes of the job left";
 }
 
 // clang-format off
