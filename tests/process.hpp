@@ -32,6 +32,7 @@ class ScratchFolder {
     ScratchFolder(ScratchFolder const&) = delete;
     ScratchFolder& operator=(ScratchFolder const&) = delete;
 
+    std::string path() const { return path_.string(); }
     std::string file(char const* name) const { return (path_ / name).string(); }
 
   private:

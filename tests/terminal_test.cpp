@@ -638,25 +638,23 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     termios const before = terminal.settings();
     int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
     terminal.set_file_status_flags(flags);
-    std::string const scratch =
-        testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_" + GetParam().name;
+    process::ScratchFolder const scratch; // removed however the test ends
     // The program ignores the pause's status: a pause of the scratch folder
     // runs the stand-in and notes it.
-    std::filesystem::create_directory(scratch);
-    std::string const status_file = scratch + "/status";
+    std::string const status_file = scratch.file("status");
     auto run_environment = environment(GetParam().marked ? "xterm" : "dumb");
     if (GetParam().pause_status) {
-        std::ofstream wrapper(scratch + "/pause");
+        std::ofstream wrapper(scratch.file("pause"));
         // A soft file size limit the row may set is lifted for the note.
         wrapper << "#!/bin/sh\n\"$STAND_IN\"\nstatus=$?\nulimit -S -f unlimited\necho $status >\"$STATUS\"\n";
         wrapper.close();
-        std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
-        run_environment.front() = "PATH=" + scratch + ":/usr/bin:/bin";
+        std::filesystem::permissions(scratch.file("pause"), std::filesystem::perms::owner_all);
+        run_environment.front() = "PATH=" + scratch.path() + ":/usr/bin:/bin";
         run_environment.push_back("STAND_IN=" + pause_program());
         run_environment.push_back("STATUS=" + status_file);
     }
     pid_t const pid =
-        terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch + "/file"}, run_environment);
+        terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch.file("file")}, run_environment);
 
     std::string const asked = GetParam().output_shown ? prompt : "";
     terminal.show_until(asked);
@@ -680,7 +678,6 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
         std::string const noted{std::istreambuf_iterator<char>(status), std::istreambuf_iterator<char>()};
         EXPECT_EQ(noted, "0\n") << "the stand-in's own status";
     }
-    std::filesystem::remove_all(scratch);
     EXPECT_EQ(ending.exit_status, 0);
     EXPECT_EQ(process::visible(terminal.shown()),
               process::visible(GetParam().output_shown ? whole_run(GetParam().marked) : "7\r\n"));
