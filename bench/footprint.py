@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Builds parite (bench preset: the default program plus the std::cin floor)
-and the plain C peer three ways, then prints side by side, for the input 7 with
-a pause that waits for nothing: instructions executed (callgrind, the program
-alone), stripped size, whole-run time and peak resident memory, each as a
-ratio of parite to the peer; then the two long inputs.
+"""Builds parite (bench preset: the default program plus the std::cin floor),
+the plain C peer three ways and the C floor, checks that parite and the peers
+give the dialogue of the table of texts, then prints side by side, for the
+input 7 with a pause that waits for nothing: instructions executed
+(callgrind, the program alone), stripped size, whole-run time and peak
+resident memory, each as a ratio of parite to the peer; then the two long
+inputs.
 
 The programs run in a new shuffled order each round, and each run's time is
 its own: the processor time the kernel charged to it and to the pause it
@@ -22,6 +24,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 BENCH = SOURCE / "bench"
+TEXTS = SOURCE / "src" / "texts.h"
 BUILD = SOURCE / "build" / "bench"
 # What the bench preset builds, measured as it is: the program, not its launcher.
 PARITE = BUILD / "libexec" / "parite" / "parite"
@@ -32,10 +35,26 @@ LONG_RUNS = 5
 PLAIN_PATH = "/usr/bin:/bin"
 WAITLESS_PAUSE = BENCH / "waitless_pause"
 PEAK_MEMORY_PAUSE = BENCH / "peak_memory_pause"
+PAUSE_STEP = "host::run_pause()"  # the function of parite's that runs the pause
 
-INSTRUCTIONS_TARGET = 1.05  # times the std::cin floor
-TIME_TARGET = 1.05  # times the static C peer
-PEAK_TARGET_KIB = 8192  # on the long inputs
+# Each target, and what it was set from (x86_64, at 067b6d9; bench/README.md).
+# Times the std::cin floor (94,000 instructions): what parite must add to it,
+# 2,590 (the prompt, the stream set-up and std::endl's flushes 1,060,
+# relocating its larger code 490, the pause run as glibc's system() runs it
+# 890, 150 elsewhere), and 2,100 more, some 40 sigaction calls, for the care
+# of job control that system() does not take. The script prints that split.
+INSTRUCTIONS_TARGET = 1.05
+# Times the static C peer, whose system() runs the pause by posix_spawn:
+# C++'s start-up over C's, which parite cannot shed (the floors' difference,
+# 0.07 ms, 4.0 to 4.4% of the peer's 1.7 ms run, most of which is starting
+# the two sh), and 1% for the rest of its pause step. Running the pause by
+# fork costs 3 to 5% more (the fork peer against the static one), so a pause
+# step by fork meets it only within the spread.
+TIME_TARGET = 1.05
+# Times parite's own peak on the input 7: nothing is buffered beyond stdio's
+# buffer, so the long inputs stay within the run-to-run spread of VmHWM
+# (4%); holding the 10 million digits would add 9,766 KiB.
+PEAK_GROWTH_TARGET = 1.10
 
 
 def build():
@@ -47,29 +66,84 @@ def build():
     c_static = WORK / "peer-static"
     c_fork = WORK / "peer-fork-static"
     c_dynamic = WORK / "peer-dynamic"
+    c_floor = WORK / "c-floor"
     subprocess.run(["cc", "-O2", "-static", peer, "-o", str(c_static)], check=True)
     subprocess.run(["cc", "-O2", "-static", "-DRUN_PAUSE_BY_FORK", peer, "-o", str(c_fork)], check=True)
     subprocess.run(["cc", peer, "-o", str(c_dynamic)], check=True)  # as a user builds it
+    subprocess.run(["cc", "-O2", "-static", str(BENCH / "c_floor.c"), "-o", str(c_floor)], check=True)
     return {
         "parite": PARITE,
         "std::cin floor": CIN_FLOOR,
         "C static -O2": c_static,
         "C fork -O2": c_fork,
         "C as built": c_dynamic,
+        "C floor": c_floor,
     }
+
+
+def texts():
+    """The table's texts by name, read as src/texts.h has them: a line each."""
+    found = dict(re.findall(r'^TEXT\((\w+), "([^"\\]*)"\)$', TEXTS.read_text(encoding="utf-8"), re.M))
+    if not found:
+        sys.exit(f"bench setup: no texts in {TEXTS}")
+    return found
+
+
+def check_dialogue(programs, input_file):
+    """parite and its peers must all give the table's dialogue, or the
+    comparison is not of the same work; the floors give a line of their own."""
+    said = texts()
+    expected = f"{said['prompt']}{said['odd']}\n\n".encode()
+    for name, program in programs.items():
+        if "floor" in name:
+            continue
+        with open(input_file, "rb") as stdin:
+            shown = subprocess.run([str(program)], stdin=stdin, capture_output=True,
+                                   env=environment(WAITLESS_PAUSE), check=True).stdout
+        if shown != expected:
+            sys.exit(f"bench setup: {name} gave {shown!r}, not the dialogue {expected!r}")
 
 
 def environment(pause_dir, **extra):
     return {"PATH": f"{pause_dir}:{PLAIN_PATH}", "LC_ALL": "C", **extra}
 
 
-def instructions(program, input_file):
+def instructions(program, input_file, functions=()):
+    """The instructions the program executes and, for each function named,
+    those it executes with its callees (None where no symbol has the name)."""
+    profile = WORK / "callgrind.out"
     with open(input_file, "rb") as stdin:
         run = subprocess.run(
-            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", str(program)],
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}", str(program)],
             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             env=environment(WAITLESS_PAUSE), check=True, text=True)
-    return int(re.search(r"Collected : (\d+)", run.stderr).group(1))
+    total = int(re.search(r"Collected : (\d+)", run.stderr).group(1))
+    found = {}
+    if functions:
+        annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", str(profile)],
+                                   capture_output=True, check=True, text=True).stdout
+        for function in functions:
+            match = re.search(rf"^ *([\d,]+) \(.*?\) +\S*?:{re.escape(function)} \[", annotated, re.M)
+            found[function] = int(match.group(1).replace(",", "")) if match else None
+    return total, found
+
+
+def instruction_reasons(programs, input_file):
+    """Where parite's instructions above the floor go: the instruction
+    target's reasons, measured again."""
+    relocation = "_dl_relocate_static_pie"
+    total, ours = instructions(programs["parite"], input_file, ("main", PAUSE_STEP, relocation))
+    floor_total, floor = instructions(programs["std::cin floor"], input_file, ("main", relocation))
+    _, peer = instructions(programs["C static -O2"], input_file, ("system",))
+    if None in (*ours.values(), *floor.values(), *peer.values()):
+        return "the instruction target's reasons: not measured, a function was not found by its name"
+    above = total - floor_total
+    pause = ours[PAUSE_STEP]
+    dialogue = ours["main"] - pause - floor["main"]
+    relocated = ours[relocation] - floor[relocation]
+    return (f"the instruction target's reasons: parite above the floor {above:,}: the pause step {pause:,}, "
+            f"the rest of main beyond the floor's {dialogue:,}, relocating the larger code {relocated:,}, "
+            f"elsewhere {above - pause - dialogue - relocated:,}; the static C peer's system() {peer['system']:,}")
 
 
 def stripped_size(program):
@@ -182,8 +256,9 @@ def main():
     names = list(programs)
     parite = programs["parite"]
     seven, white, digits = write_inputs()
+    check_dialogue(programs, seven)
 
-    counted = {n: instructions(p, seven) for n, p in programs.items()}
+    counted = {n: instructions(p, seven)[0] for n, p in programs.items()}
     sizes = {n: stripped_size(p) for n, p in programs.items()}
     times = run_times_ms(list(programs.values()), seven, RUNS)
     timed = {n: statistics.median(times[p]) for n, p in programs.items()}
@@ -202,18 +277,23 @@ def main():
     ok_instructions, line = verdict(counted["parite"] / counted["std::cin floor"], INSTRUCTIONS_TARGET,
                                     "std::cin floor in instructions")
     print(line)
+    print(instruction_reasons(programs, seven))
     ok_time, line = spread_verdict(time_ratios["C static -O2"], TIME_TARGET,
                                    "static C peer in run time, median (quartiles)")
     print(line)
     print(f"against the static C peer that runs the pause by fork, as parite does: {time_ratios['C fork -O2']}")
+    start_up = statistics.median(a - b for a, b in zip(times[programs["std::cin floor"]], times[programs["C floor"]]))
+    print(f"the time target's reasons: C++'s start-up over C's, the floors' difference, {start_up:.3f} ms, "
+          f"{start_up / timed['C static -O2']:.1%} of the static C peer's run; the pause by fork instead of "
+          f"posix_spawn, the fork peer against the static one, {ratios(times[programs['C fork -O2']], times[programs['C static -O2']])}")
     ok = ok_instructions and ok_time
 
     print()
     for name, input_file in (("200 MB of white space", white), ("10 million digits", digits)):
         peak = peak_kib(parite, input_file)
-        met = peak < PEAK_TARGET_KIB
-        print(f"{'long input: ' + name:<40} parite peak {peak:>7,} KiB   "
-              f"target < {PEAK_TARGET_KIB} KiB: {'meets' if met else 'MISSES'}")
+        met = peak <= PEAK_GROWTH_TARGET * peaks["parite"]
+        print(f"{'long input: ' + name:<40} parite peak {peak:>7,} KiB   target <= {PEAK_GROWTH_TARGET}x "
+              f"its {peaks['parite']:,} KiB on the input 7: {'meets' if met else 'MISSES'}")
         ok &= met
     c_static = programs["C static -O2"]
     long_times = run_times_ms([parite, c_static], white, LONG_RUNS)

@@ -10,6 +10,11 @@
 #include <unistd.h>
 #endif
 
+/* The program's own texts, from the one table. */
+#define TEXT(name, text) char const name[] = text;
+#include "../src/texts.h"
+#undef TEXT
+
 static void run_pause(void)
 {
 #ifdef RUN_PAUSE_BY_FORK
@@ -28,12 +33,13 @@ static void run_pause(void)
 int main(void)
 {
     int number = 0;
-    fputs("Donnez un entier : ", stdout);
+    fputs(prompt, stdout);
     fflush(stdout);
     if (scanf("%d", &number) != 1) {
         number = 0;
     }
-    fputs((number & 1) != 0 ? "Il est impair.\n" : " Il est pair.\n", stdout);
+    fputs((number & 1) != 0 ? odd : even, stdout);
+    fputs("\n", stdout);
     fflush(stdout);
     fputs("\n", stdout);
     fflush(stdout);

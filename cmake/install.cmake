@@ -6,6 +6,8 @@
 # pause(2) under "man pause".
 
 include(cmake/text-files.cmake)
+include(cmake/texts.cmake)
+parite_read_texts("${PROJECT_SOURCE_DIR}/src/texts.h") # for LISEZMOI.txt
 
 # A static GNU build holds the runtimes its compiler links in: their
 # licences and a notice that names them go with it (packaging/licenses/).

@@ -7,13 +7,13 @@ include(cmake/archive-name.cmake)
 
 set(CPACK_PACKAGE_VENDOR "${parite_copyright_holders}")
 set(CPACK_PACKAGE_VERSION "${PARITE_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "It asks for one whole number, says in French whether it is odd or even,\n"
-    "then waits for a key press, as a Windows console program does with cmd's\n"
-    "pause command. On POSIX systems it brings a small stand-in for pause that\n"
-    "gives the terminal back as it found it."
-)
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The RPM's, which rpmbuild reads from the spec file alone: the lines after
+# %description up to the first empty one.
+file(READ packaging/parite.spec parite_spec)
+if(NOT parite_spec MATCHES "\n%description\n(([^\n]+\n)+)\n")
+    message(FATAL_ERROR "packaging/parite.spec: no %description followed by an empty line")
+endif()
+string(REGEX REPLACE "\n$" "" CPACK_PACKAGE_DESCRIPTION "${CMAKE_MATCH_1}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_GENERATOR External)

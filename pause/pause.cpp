@@ -12,29 +12,33 @@
 //
 // What each event does in each state, the function that does it, and the
 // rows of tests/terminal_test.cpp that show it. Stopped, we are as in the
-// background until SIGCONT. Away from a terminal, one byte (or none, at the
-// end of input) ends the wait and signals act as they would
-// (Pause/AwayFromTerminal, PauseOnAnInputThatCannotBeReadEndsAtOnce).
+// background until SIGCONT. The program that started us is our parent, and
+// we share its process group (pause_contract.hpp).
 //
 // In the foreground, key mode in place:
 // - a key: every byte of it taken, the mode back, the wait over (take_key;
 //   KeyPress/*)
 // - a signal key: the mode back, input dropped, output held by Ctrl-S let go,
-//   the signal raised (act_on_key; Interrupted/ctrl_*,
-//   InterruptEndsAWaitWhoseOutputIsStopped, SuspendKeyTheCallerIgnoresDoesNothing)
+//   the signal raised in the process group (act_on_key; Interrupted/ctrl_*,
+//   InterruptEndsAWaitWhoseOutputIsStopped, SuspendKeyDoesNothing/*)
 // - an ending signal: the mode back, the line ended, ended by it
-//   (on_ending_signal; Interrupted/sig*)
+//   (on_ending_signal; Interrupted/sig*, SignalledAlone/pause_sigterm)
 // - SIGTSTP: the mode back, then stopped, the message said again once in
-//   the foreground (on_stop; JobControl/*_sigtstp*, PauseThatCannotStopWaitsOnInKeyMode)
+//   the foreground (on_stop; JobControl/*_sigtstp*, SignalledAlone/*_sigtstp,
+//   PauseThatCannotStopWaitsOnInKeyMode)
 // - SIGSTOP, then SIGCONT: key mode again, the mode to give back kept
-//   (on_continue, enter_key_mode; JobControl/*_sigstop*)
-// - the foreground lost with no stop, the job's leader gone: the mode back,
+//   (on_continue, enter_key_mode; JobControl/*_sigstop*, SignalledAlone/pause_sigstop)
+// - the foreground lost with no stop, or the program gone: the mode back,
 //   not flushed, the wait over without a word (wait_at_terminal,
-//   watch_the_job_leader; Lost/*_program_*)
+//   program_gone; Lost/*_program_*, EndedAlone/*)
 // - the terminal gone: the wait over (wait_at_terminal)
 // In the foreground, no key mode yet (just started, or continued):
 // - the message if not yet said, the marks asked for, then key mode from the
 //   mode read now (wait_at_terminal, enter_key_mode; JobControl/*_meanwhile)
+// - a signal key's signal the program saw and we did not (we started after
+//   it): raised, as if met (program_gone; Schedule/*)
+// - key mode refused: a line ends the wait, as a plain read's would
+//   (wait_at_terminal; Terminal.KeyModeRefusedALineEndsTheWait)
 // - an ending signal or SIGTSTP: as in key mode, with no mode to give back
 // In the background:
 // - a key, a signal key: left to the shell (wait_at_terminal reads nothing)
@@ -46,18 +50,22 @@
 // - the foreground back (fg, or bash's fg of a running job, with no
 //   SIGCONT): as in the foreground without key mode, seen within the
 //   settle time (wait_at_terminal; JobControl/bash_bg_meanwhile)
-// - the terminal closed, the job's leader gone: the wait over
+// - the terminal closed, or the program gone: the wait over
 //   (wait_at_terminal; Lost/*_closed_in_background)
-// In any state, the parent gone acts as SIGHUP (Lost/dash_program_terminated).
+// Away from a terminal: one byte (or none, at the end of input) ends the
+// wait, the program's end ends it without a line end, and signals act as the
+// caller gave them (Pause/AwayFromTerminal, PauseOnAnInputThatCannotBeReadEndsAtOnce,
+// Pause.SignalTheCallerBlocksStaysBlocked, Grader/*).
 //
-// Whichever way the wait ends, signals the caller ignores or holds stay so,
+// Whichever way the wait ends, signals the caller ignores or blocks stay so,
 // and our own output never ends us: what cannot be written (no reader, a
 // file at its size limit) is lost and the wait goes on.
 //
 // Functions marked [handlers] are reached from signal handlers: they make
-// async-signal-safe calls only. Elsewhere every signal we catch is held but
+// async-signal-safe calls only. Elsewhere every signal we catch is blocked but
 // where we wait or write, so a handler never sees a change half done.
 #include "ending_signals.hpp"
+#include "pause_contract.hpp"
 #include "waiting_io.hpp"
 
 #include <cerrno>
@@ -65,13 +73,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#endif
 
 namespace {
 
@@ -86,7 +91,9 @@ using waiting_io::no_limit;
 
 // ---- Output ----
 
-constexpr char message[] = "Appuyez sur une touche pour continuer...";
+#define TEXT(name, text) [[maybe_unused]] constexpr char name[] = text;
+#include "texts.h"
+#undef TEXT
 // Bracketed paste: while it is on, the terminal sends a paste between marks.
 constexpr char marking_on[] = "\x1b[?2004h";
 constexpr char marking_off[] = "\x1b[?2004l";
@@ -102,20 +109,20 @@ sigset_t just(int signal_number)
     return set;
 }
 
-// Holds these signals off while it lives.
-class SignalsHeld {
+// Blocks these signals while it lives.
+class SignalsBlocked {
   public:
-    explicit SignalsHeld(sigset_t const& held) { sigprocmask(SIG_BLOCK, &held, &before_); }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(SignalsHeld const&) = delete;
-    SignalsHeld& operator=(SignalsHeld const&) = delete;
+    explicit SignalsBlocked(sigset_t const& blocked) { sigprocmask(SIG_BLOCK, &blocked, &before_); }
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsBlocked(SignalsBlocked const&) = delete;
+    SignalsBlocked& operator=(SignalsBlocked const&) = delete;
 
   private:
     sigset_t before_;
 };
 
 // Our writes ignore SIGPIPE and SIGXFSZ: a reader gone or a file at its size
-// limit loses the text, not the wait. SIGTTOU held: a write from the
+// limit loses the text, not the wait. SIGTTOU blocked: a write from the
 // background under TOSTOP must not stop us. [handlers]
 void say(int descriptor, char const* text, std::size_t size, int limit_ms)
 {
@@ -126,7 +133,7 @@ void say(int descriptor, char const* text, std::size_t size, int limit_ms)
     sigaction(SIGPIPE, &ignore, &pipe_before);
     sigaction(SIGXFSZ, &ignore, &size_before);
     {
-        SignalsHeld const held(just(SIGTTOU));
+        SignalsBlocked const blocked(just(SIGTTOU));
         waiting_io::write_all(descriptor, text, size, limit_ms);
     }
     sigaction(SIGPIPE, &pipe_before, nullptr);
@@ -139,7 +146,7 @@ sigset_t caught;     // every signal we handle
 sigset_t entry_mask; // as the caller gave it: where we wait, signals are free
 
 // [handlers]
-bool ignored_or_held_at_entry(int signal_number)
+bool ignored_or_blocked_at_entry(int signal_number)
 {
     struct sigaction now = {};
     sigaction(signal_number, nullptr, &now);
@@ -168,7 +175,7 @@ void act_by_default(int signal_number)
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
 }
 
-// Every handler holds all the others off, so none runs inside another. [handlers]
+// Every handler blocks all the others, so none runs inside another. [handlers]
 void catch_signal(int signal_number, void (*handler)(int))
 {
     struct sigaction action = {};
@@ -179,53 +186,76 @@ void catch_signal(int signal_number, void (*handler)(int))
 }
 
 // Where a handler must not run: everywhere but where we wait or write.
-class CaughtHeld : public SignalsHeld {
+class CaughtBlocked : public SignalsBlocked {
   public:
-    CaughtHeld() : SignalsHeld(caught) {}
+    CaughtBlocked() : SignalsBlocked(caught) {}
 };
 
-// Readable once the job's leader, the program that ran us, has ended: its
-// shell then takes the terminal back at once. -1 where there is none to watch.
-int job_leader = -1;
+// Our end of the program's socket (pause_contract.hpp), -1 where we were
+// not started by it.
+int job_socket = -1;
+bool program_ended = false;
 
-enum class Woken { input, leader_gone, other };
+void find_the_job_socket()
+{
+    char const* const number = std::getenv(pause_contract::job_socket_variable);
+    if (number == nullptr) {
+        return;
+    }
+    char* end = nullptr;
+    long const descriptor = std::strtol(number, &end, 10);
+    if (*number != '\0' && *end == '\0' && descriptor >= 0 && descriptor <= 1024 &&
+        fcntl(static_cast<int>(descriptor), F_SETFD, FD_CLOEXEC) == 0) {
+        job_socket = static_cast<int>(descriptor);
+    }
+}
+
+// A signal key's signal the program saw is raised here: blocked as it is
+// where we wait, it merges with one we met ourselves, and a pause that met
+// it first has ended by it. True once the program has ended.
+bool program_gone()
+{
+    char key_signals[16];
+    ssize_t const taken = read(job_socket, key_signals, sizeof key_signals);
+    if (taken < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return false;
+    }
+    if (taken <= 0) {
+        program_ended = true;
+        return true;
+    }
+    for (ssize_t at = 0; at < taken; ++at) {
+        if (sigismember(&caught, key_signals[at]) == 1) {
+            raise(key_signals[at]);
+        }
+    }
+    return false;
+}
+
+enum class Woken { input, program_gone, other };
 
 // Waits in ppoll with every signal as the caller gave it, for input if asked,
-// the leader's end, a signal or the limit.
+// the program's end, a signal or the limit.
 Woken wait_freely(bool for_input, int limit_ms)
 {
-    pollfd ready[] = {{for_input ? STDIN_FILENO : -1, POLLIN, 0}, {job_leader, POLLIN, 0}};
+    pollfd ready[] = {{for_input ? STDIN_FILENO : -1, POLLIN, 0}, {job_socket, POLLIN, 0}};
     timespec const limit{limit_ms / 1000, (limit_ms % 1000) * 1000000L};
     if (ppoll(ready, 2, limit_ms == no_limit ? nullptr : &limit, &entry_mask) <= 0) {
         return Woken::other;
     }
-    return ready[1].revents != 0 ? Woken::leader_gone : Woken::input;
-}
-
-// Watches the leader of our group, where it is not us and had not ended before we started.
-void watch_the_job_leader()
-{
-#ifdef SYS_pidfd_open
-    if (getpgrp() == getpid()) {
-        return;
+    if (ready[1].revents != 0 && program_gone()) {
+        return Woken::program_gone;
     }
-    job_leader = static_cast<int>(syscall(SYS_pidfd_open, getpgrp(), 0));
-    // Ended before we started (a pipeline's first command): not ours to watch.
-    pollfd ended{job_leader, POLLIN, 0};
-    if (job_leader >= 0 && poll(&ended, 1, 0) != 0) {
-        close(job_leader);
-        job_leader = -1;
-    }
-#endif
+    return ready[0].revents != 0 ? Woken::input : Woken::other;
 }
 
 // A write that output held by Ctrl-S may hold, with the handlers free.
 void say_freely(int descriptor, char const* text, std::size_t size)
 {
-    sigset_t held;
-    sigprocmask(SIG_SETMASK, &entry_mask, &held);
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &entry_mask, &blocked);
     say(descriptor, text, size, no_limit);
-    sigprocmask(SIG_SETMASK, &held, nullptr);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
 }
 
 // ---- Terminal mode ----
@@ -284,12 +314,12 @@ bool terminal_has_key_mode()
 
 enum class Unread { kept, dropped };
 
-// With SIGTTOU held, undoing our mode from the background does not stop us.
+// With SIGTTOU blocked, undoing our mode from the background does not stop us.
 // Never TCSAFLUSH: it waits for the output, which Ctrl-S may hold for ever.
 // [handlers]
 bool set_terminal(termios const& settings)
 {
-    SignalsHeld const held(just(SIGTTOU));
+    SignalsBlocked const blocked(just(SIGTTOU));
     return tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
 }
 
@@ -298,7 +328,7 @@ void take_marks_back(int limit_ms)
 {
     bool marks_were_on = false;
     {
-        CaughtHeld const held;
+        CaughtBlocked const blocked;
         marks_were_on = marks_on != 0;
         marks_on = 0;
     }
@@ -308,19 +338,12 @@ void take_marks_back(int limit_ms)
 }
 
 // Undoes key mode where the terminal still has it: a shell that has put its
-// own mode in place keeps it. Where a stop or an end is coming (a limit is
-// set), the marks are taken back first, within the limit for output held by
-// Ctrl-S, so that whoever waits for the mode finds them gone too; at the key
-// press's end, after, so that the signal keys work while Ctrl-S holds them.
-// [handlers]
+// own mode in place keeps it. The marks after, so that the signal keys work
+// while Ctrl-S holds their taking back. [handlers]
 void give_mode_back(Unread unread, int limit_ms)
 {
-    bool const marks_first = limit_ms != no_limit;
-    if (marks_first) {
-        take_marks_back(limit_ms);
-    }
     {
-        CaughtHeld const held;
+        CaughtBlocked const blocked;
         if (terminal_has_key_mode()) {
             set_terminal(saved);
             if (unread == Unread::dropped) {
@@ -329,12 +352,10 @@ void give_mode_back(Unread unread, int limit_ms)
         }
         in_key_mode = 0;
     }
-    if (!marks_first) {
-        take_marks_back(limit_ms);
-    }
+    take_marks_back(limit_ms);
 }
 
-// Called in the foreground, with the caught signals held.
+// Called in the foreground, with the caught signals blocked.
 void enter_key_mode()
 {
     termios now{};
@@ -345,13 +366,18 @@ void enter_key_mode()
         saved = now;
     }
     termios wanted = saved;
-    wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    wanted.c_lflag &= ~pause_contract::key_mode_off;
     wanted.c_cc[VMIN] = 1;
     wanted.c_cc[VTIME] = 0;
     // Counts as in place only once the terminal took it.
     if (set_terminal(wanted) && tcgetattr(STDIN_FILENO, &key_mode) == 0) {
         key_mode_known = 1;
         in_key_mode = 1;
+    }
+    // SIGSTOP and bg since our look at the foreground: the terminal is the
+    // shell's. (Only a race reaches this.)
+    if (in_key_mode != 0 && terminal_place() != Place::ours) {
+        give_mode_back(Unread::kept, settle_ms);
     }
 }
 
@@ -380,14 +406,14 @@ void on_stop(int signal_number)
 {
     ErrnoKept const kept;
     give_mode_back(Unread::kept, settle_ms);
-    // A SIGCONT held meanwhile has already continued the rest of the job:
+    // A SIGCONT pending meanwhile has already continued the rest of the job:
     // our stop would discard it and leave us stopped alone. (Only a race
     // reaches this: no test can make it fail.)
     sigset_t pending;
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
-        // Continued (the SIGCONT is held until we return), not left running
-        // in an orphaned group: the shell has written after our message,
+        // Continued (the SIGCONT is pending until we return), not left running
+        // in an orphaned group: the shell has written after our pause_message,
         // which is said again in the foreground.
         if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
             line_open = 0;
@@ -403,14 +429,14 @@ void on_continue(int)
     in_key_mode = 0;
 }
 
-// A signal the caller ignores or holds stays so. SIGCONT continues us
+// A signal the caller ignores or blocks stays so. SIGCONT continues us
 // whatever its action, so it is always caught.
 void catch_signals()
 {
     sigemptyset(&caught);
     sigaddset(&caught, SIGCONT);
     auto add = [](int signal_number) {
-        if (!ignored_or_held_at_entry(signal_number)) {
+        if (!ignored_or_blocked_at_entry(signal_number)) {
             sigaddset(&caught, signal_number);
         }
     };
@@ -431,39 +457,26 @@ void catch_signals()
         catch_signal(SIGTSTP, on_stop);
     }
     catch_signal(SIGCONT, on_continue);
-#ifdef __linux__
-    // The program that ran us ended alone: its shell is taking the terminal.
-    if (sigismember(&caught, SIGHUP) == 1) {
-        prctl(PR_SET_PDEATHSIG, SIGHUP);
-    }
-#endif
 }
 
 // ---- Input ----
 
 // Takes up to `size` bytes once input arrives within `limit_ms`, with the
-// handlers free meanwhile: the count, 0 when none came in time or input has
-// ended, -1 on an error. A read first: a descriptor that cannot be read (a
-// pipe's write end) fails at once where poll would wait for ever.
+// handlers free meanwhile: the count, 0 when none came in time, input has
+// ended or the program has, -1 on an error. A descriptor that cannot be
+// read (a pipe's write end) fails at once, where poll would wait for ever.
 ssize_t take_input(char* bytes, std::size_t size, int limit_ms)
 {
+    bool const unreadable = (fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_WRONLY;
     for (;;) {
-        if (limit_ms == no_limit) {
+        Woken const woken = unreadable ? Woken::input : wait_freely(true, limit_ms);
+        if (woken == Woken::input) {
             ssize_t const taken = read(STDIN_FILENO, bytes, size);
             if (taken >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
                 return taken;
             }
-        }
-        Woken const woken = wait_freely(true, limit_ms);
-        if (woken != Woken::input) {
-            if (woken == Woken::leader_gone || limit_ms != no_limit) {
-                return 0;
-            }
-            continue;
-        }
-        ssize_t const taken = read(STDIN_FILENO, bytes, size);
-        if (taken >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            return taken;
+        } else if (woken == Woken::program_gone || limit_ms != no_limit) {
+            return 0;
         }
     }
 }
@@ -538,9 +551,9 @@ void act_on_key(int signal_number)
     give_mode_back(Unread::dropped, settle_ms);
     kill(0, signal_number);
     // Taken here, before anything else is asked of the terminal.
-    sigset_t held;
-    sigprocmask(SIG_SETMASK, &entry_mask, &held);
-    sigprocmask(SIG_SETMASK, &held, nullptr);
+    sigset_t blocked;
+    sigprocmask(SIG_SETMASK, &entry_mask, &blocked);
+    sigprocmask(SIG_SETMASK, &blocked, nullptr);
 }
 
 // A key such as an arrow sends several bytes and a paste many: take them as
@@ -572,7 +585,7 @@ bool take_key()
 // press ended it, at a terminal we still have.
 bool wait_at_terminal()
 {
-    CaughtHeld const held;
+    CaughtBlocked const blocked;
     for (;;) {
         Place const place = terminal_place();
         if (place == Place::gone) {
@@ -581,9 +594,9 @@ bool wait_at_terminal()
         if (place == Place::theirs) {
             sigset_t pending;
             sigpending(&pending);
-            // A continue held meanwhile (only a race reaches it) was a stop: no loss.
+            // A continue pending meanwhile (only a race reaches it) was a stop: no loss.
             if ((in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1) ||
-                wait_freely(false, settle_ms) == Woken::leader_gone) {
+                wait_freely(false, settle_ms) == Woken::program_gone) {
                 // Lost with no stop: the program that ran us is gone, and the
                 // shell's input is its own.
                 give_mode_back(Unread::kept, settle_ms);
@@ -593,7 +606,7 @@ bool wait_at_terminal()
         }
         if (line_open == 0) {
             line_open = 1;
-            say_freely(STDOUT_FILENO, message, sizeof message - 1);
+            say_freely(STDOUT_FILENO, pause_message, sizeof pause_message - 1);
             continue;
         }
         // Asked for while the signal keys still work: output held by Ctrl-S
@@ -604,8 +617,9 @@ bool wait_at_terminal()
             continue;
         }
         enter_key_mode();
-        Woken const woken = wait_freely(in_key_mode != 0, settle_ms);
-        if (woken == Woken::leader_gone) {
+        // Without key mode (a terminal that refuses it) a line ends the wait.
+        Woken const woken = wait_freely(true, settle_ms);
+        if (woken == Woken::program_gone) {
             give_mode_back(Unread::kept, settle_ms);
             return false;
         }
@@ -619,19 +633,22 @@ bool wait_at_terminal()
 
 int main()
 {
+    sigprocmask(SIG_SETMASK, nullptr, &entry_mask);
+    find_the_job_socket();
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        say(STDOUT_FILENO, message, sizeof message - 1, no_limit);
+        say(STDOUT_FILENO, pause_message, sizeof pause_message - 1, no_limit);
         char byte;
         [[maybe_unused]] ssize_t const taken = take_input(&byte, 1, no_limit);
-        say(STDOUT_FILENO, "\n", 1, no_limit);
+        // A line end for a program gone would be read as the next one's.
+        if (!program_ended) {
+            say(STDOUT_FILENO, "\n", 1, no_limit);
+        }
         return 0;
     }
-    sigprocmask(SIG_SETMASK, nullptr, &entry_mask);
     controlling = tcgetpgrp(STDIN_FILENO) != -1;
     char const* const term = std::getenv("TERM");
     marks_pastes = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
     catch_signals();
-    watch_the_job_leader();
     if (wait_at_terminal()) {
         // With the handlers free, since output held by Ctrl-S may hold the
         // marks' end and the line end: a signal meanwhile ends it as well.

@@ -1,23 +1,23 @@
 // The POSIX host: standard streams that wait where a blocking call would,
-// and "pause" run as system() runs it, by fork and exec of /bin/sh, with the
-// job kept whole: we stop or end only once the pause has given the terminal
-// back, since the shell takes it back the moment we do.
+// and "pause" run as system() runs it, by fork and exec of /bin/sh, which
+// execs the pause in turn: the job is us and the pause, and what would stop,
+// continue or end us is passed on to the pause and followed once it has.
 #include "host.hpp"
 
 #include "ending_signals.hpp"
+#include "pause_contract.hpp"
 #include "waiting_io.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <poll.h>
 #include <streambuf>
+#include <sys/socket.h>
 #include <sys/wait.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -94,17 +94,16 @@ bool ignored_or_blocked(int signal_number, sigset_t const& caller_mask)
     return now.sa_handler == SIG_IGN || sigismember(&caller_mask, signal_number) == 1;
 }
 
-// The signals we take in turn while the pause runs: those that would stop or
-// end us, the interrupt and quit keys, which we ignore as system() does,
-// the child's news, and SIGCONT, which tells a stop's news from before it.
-// What the caller ignores or holds stays so.
+// The signals we take in turn while the pause runs: SIGCHLD; the interrupt
+// and quit keys, which we ignore as system() does; and those that would stop,
+// continue or end us, which we pass on. What the caller blocks stays so; what
+// it ignores, taken too since blocked, is let go as it comes.
 sigset_t watched_signals(sigset_t const& caller_mask)
 {
     sigset_t watched;
     sigemptyset(&watched);
-    sigaddset(&watched, SIGCHLD);
     auto watch = [&](int signal_number) {
-        if (!ignored_or_blocked(signal_number, caller_mask)) {
+        if (sigismember(&caller_mask, signal_number) != 1) {
             sigaddset(&watched, signal_number);
         }
     };
@@ -116,53 +115,37 @@ sigset_t watched_signals(sigset_t const& caller_mask)
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
         watch(signal_number);
     }
+    sigaddset(&watched, SIGCHLD);
     return watched;
 }
 
-// Key mode has neither line editing nor echo.
-bool looks_like_key_mode(termios const& mode)
-{
-    return (mode.c_lflag & (ICANON | ECHO)) == 0;
-}
-
-// A SIGCONT held for us: whatever stopped us since has been undone.
+// A SIGCONT pending for us: whatever stopped the pause has been undone.
 bool continue_pending()
 {
     sigset_t pending;
     return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
-// The pause gives the terminal its mode back on its way to a stop or an
-// end, but /bin/sh between us may stop or end at once: we wait for the mode
-// (at most a second, for a pause that never does), while the terminal is
-// still ours.
-void wait_for_the_mode_back(termios const& at_start)
+// Where the pause was stopped or ended with no chance to give the mode back.
+void give_mode_back(termios const& at_start)
 {
-    if (looks_like_key_mode(at_start)) {
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) != 0 || !pause_contract::is_key_mode(now) ||
+        pause_contract::is_key_mode(at_start)) {
         return;
     }
-    timespec const millisecond{0, 1000000L};
-    for (int tries = 0; tries < 1000 && tcgetpgrp(STDIN_FILENO) == getpgrp(); ++tries) {
-        termios now{};
-        if (tcgetattr(STDIN_FILENO, &now) != 0 || !looks_like_key_mode(now)) {
-            return;
-        }
-        nanosleep(&millisecond, nullptr);
-    }
-}
-
-// /bin/sh may end before the pause it runs, which is then ours: it is given a
-// second to give the terminal back, end its line and end.
-void wait_for_the_rest()
-{
-    timespec const millisecond{0, 1000000L};
-    for (int tries = 0; tries < 1000 && waitpid(-1, nullptr, WNOHANG) != -1; ++tries) {
-        nanosleep(&millisecond, nullptr);
-    }
+    // From the background too, as the pause itself would.
+    sigset_t no_tty_stop;
+    sigemptyset(&no_tty_stop);
+    sigaddset(&no_tty_stop, SIGTTOU);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &no_tty_stop, &before);
+    tcsetattr(STDIN_FILENO, TCSANOW, &at_start);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // By the signal that stopped or ended the pause, so that the shell sees the
-// same; SIGSTOP where the caller ignores or holds that one.
+// same; SIGSTOP where the caller ignores or blocks that one.
 void act_by_default(int signal_number, sigset_t const& caller_mask)
 {
     if (ignored_or_blocked(signal_number, caller_mask)) {
@@ -175,12 +158,36 @@ void act_by_default(int signal_number, sigset_t const& caller_mask)
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signal_number);
-    // Raised while held, so that one pending already makes one stop, not two.
+    // Raised while blocked, so that one pending already makes one stop, not two.
     raise(signal_number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     // Continued.
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
     sigaction(signal_number, &before, nullptr);
+}
+
+// The child: /bin/sh as the caller would start it, told to become the pause.
+[[noreturn]] void become_the_pause(sigset_t const& caller_mask, struct sigaction const& sigchld_before,
+                                   int job_socket)
+{
+    sigaction(SIGCHLD, &sigchld_before, nullptr);
+    // What the caller ignores is set ignored again: qemu-user keeps that
+    // to itself, and /bin/sh would meet those signals in their default.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction now = {};
+        if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+            sigaction(signal_number, &now, nullptr);
+        }
+    }
+    if (job_socket >= 0 && fcntl(job_socket, F_SETFD, 0) == 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", job_socket);
+        setenv(pause_contract::job_socket_variable, number, 1);
+    }
+    sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
+    // exec: no shell stays between us and the pause, whatever /bin/sh is.
+    execl("/bin/sh", "sh", "-c", "exec pause", static_cast<char*>(nullptr));
+    _exit(127);
 }
 
 } // namespace
@@ -213,96 +220,64 @@ void run_pause()
     // Ignored, SIGCHLD would reap the child unseen.
     struct sigaction by_default = {};
     by_default.sa_handler = SIG_DFL;
-    struct sigaction child_news_before = {};
-    sigaction(SIGCHLD, &by_default, &child_news_before);
+    struct sigaction sigchld_before = {};
+    sigaction(SIGCHLD, &by_default, &sigchld_before);
     termios at_start{};
     bool const at_a_terminal = tcgetattr(STDIN_FILENO, &at_start) == 0;
+    int job_socket[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, job_socket) != 0) {
+        job_socket[0] = job_socket[1] = -1;
+    }
 
-#ifdef __linux__
-    // What the child leaves (the pause, once /bin/sh has ended) comes to us.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-#endif
-    // Held from before the fork, so that no signal meets a half-made child.
+    // Blocked from before the fork, so that a signal key's signal is never lost.
     sigprocmask(SIG_BLOCK, &watched, nullptr);
     pid_t const child = fork();
     if (child == 0) {
-        sigaction(SIGCHLD, &child_news_before, nullptr);
-        // What the caller ignores is set ignored again: qemu-user keeps that
-        // to itself, and /bin/sh would meet those signals in their default.
-        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-            struct sigaction now = {};
-            if (sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
-                sigaction(signal_number, &now, nullptr);
-            }
-        }
-        sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
-        execl("/bin/sh", "sh", "-c", "pause", static_cast<char*>(nullptr));
-        _exit(127);
+        become_the_pause(caller_mask, sigchld_before, job_socket[1]);
     }
-    // We stop or end as the pause did, once it has given the terminal back.
-    auto act_after_the_pause = [&](int signal_number) {
-        if (at_a_terminal) {
-            wait_for_the_mode_back(at_start);
-        }
-        act_by_default(signal_number, caller_mask);
-    };
-    // A stop that a continue has undone meanwhile is past: the group's
-    // SIGSTOP, which may reach the child before us, stops us too.
-    auto stop_after_the_pause = [&](int signal_number) {
-        if (at_a_terminal) {
-            wait_for_the_mode_back(at_start);
-        }
-        if (!continue_pending()) {
-            act_by_default(signal_number, caller_mask);
-        }
-    };
+    if (job_socket[1] >= 0) {
+        close(job_socket[1]);
+    }
     int ending = 0;
-    if (child > 0) {
-        // A signal key pressed before the child was there was meant for it
-        // too. (Only a race reaches this: the schedule test's early Ctrl-C.)
-        sigset_t early;
-        sigpending(&early);
-        for (int const key_signal : {SIGINT, SIGQUIT}) {
-            if (sigismember(&watched, key_signal) == 1 && sigismember(&early, key_signal) == 1) {
-                kill(child, key_signal);
-            }
+    int status = 0;
+    while (child > 0) {
+        siginfo_t info{};
+        int const signal_number = sigwaitinfo(&watched, &info);
+        if (signal_number != SIGCHLD && ignored_or_blocked(signal_number, caller_mask)) {
+            continue;
         }
-        // A signal key's signal that the pause may not have met: dash, as
-        // /bin/sh, catches it while it starts the pause by vfork, and the
-        // child that becomes the pause takes it in dash's handler.
-        int key_signal = 0;
-        for (;;) {
-            siginfo_t info{};
-            timespec const grace{0, 20 * 1000000L};
-            int const signal_number =
-                key_signal != 0 ? sigtimedwait(&watched, &info, &grace) : sigwaitinfo(&watched, &info);
-            if (signal_number == -1 && errno == EAGAIN) {
-                // The job goes on past the key: the job is given it again, once.
-                kill(0, key_signal);
-                key_signal = 0;
-            } else if ((signal_number == SIGINT || signal_number == SIGQUIT) && info.si_code == SI_KERNEL) {
-                key_signal = key_signal != 0 ? key_signal : signal_number;
-            } else if (signal_number == SIGCHLD) {
-                int status = 0;
-                pid_t const news = waitpid(child, &status, WNOHANG | WUNTRACED);
-                // A continue since (the group's, that reached us before the
-                // child) makes the news old: the job runs again. (Only a race
-                // reaches this.)
-                if (news == child && WIFSTOPPED(status) && !continue_pending()) {
-                    stop_after_the_pause(WSTOPSIG(status));
-                } else if (news == child || (news == -1 && errno == ECHILD)) {
-                    break;
+        if (signal_number == SIGCHLD) {
+            pid_t const changed = waitpid(child, &status, WNOHANG | WUNTRACED);
+            if (changed == child && WIFSTOPPED(status)) {
+                if (at_a_terminal) {
+                    give_mode_back(at_start);
                 }
-            } else if (signal_number == SIGTSTP) {
-                // Not waiting for the child's stop: a shell in vfork never stops.
-                kill(child, SIGTSTP);
-                stop_after_the_pause(SIGTSTP);
-            } else if (signal_number > 0 && signal_number != SIGINT && signal_number != SIGQUIT &&
-                       signal_number != SIGCONT) {
-                ending = ending != 0 ? ending : signal_number;
-                kill(child, signal_number); // it ends first, then we do
+                // A continue since has undone it. (Only a race reaches this:
+                // the job continued between the pause's stop and our look.)
+                if (!continue_pending()) {
+                    act_by_default(WSTOPSIG(status), caller_mask);
+                }
+            } else if (changed == child || (changed == -1 && errno == ECHILD)) {
+                break;
             }
+        } else if (signal_number == SIGINT || signal_number == SIGQUIT) {
+            // From the terminal, to the whole job: the pause may have missed it.
+            if (info.si_code == SI_KERNEL && job_socket[0] >= 0) {
+                char const key_signal = static_cast<char>(signal_number);
+                send(job_socket[0], &key_signal, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        } else if (signal_number > 0) {
+            if (signal_number != SIGTSTP && signal_number != SIGCONT && ending == 0) {
+                ending = signal_number;
+            }
+            kill(child, signal_number);
         }
+    }
+    if (at_a_terminal) {
+        give_mode_back(at_start);
+    }
+    if (job_socket[0] >= 0) {
+        close(job_socket[0]);
     }
     // The interrupt and quit keys stay ignored until the pause is over.
     timespec const now{0, 0};
@@ -312,15 +287,9 @@ void run_pause()
     sigaddset(&keys, SIGQUIT);
     while (sigtimedwait(&keys, nullptr, &now) > 0) {
     }
+    sigaction(SIGCHLD, &sigchld_before, nullptr);
     if (ending != 0) {
-        wait_for_the_rest();
-    }
-#ifdef __linux__
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
-#endif
-    sigaction(SIGCHLD, &child_news_before, nullptr);
-    if (ending != 0) {
-        act_after_the_pause(ending);
+        act_by_default(WIFSIGNALED(status) ? WTERMSIG(status) : ending, caller_mask);
     }
     sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
 }

@@ -25,7 +25,11 @@ bool write_all(int descriptor, char const* text, std::size_t size, int limit_ms)
             return false;
         }
         ssize_t const written = write(descriptor, text, size);
-        if (written >= 0) {
+        // No progress is an error, as for any careful writer: it would loop for ever.
+        if (written == 0) {
+            return false;
+        }
+        if (written > 0) {
             text += written;
             size -= static_cast<std::size_t>(written);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {

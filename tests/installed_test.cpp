@@ -47,7 +47,7 @@ TEST(Tree, APauseTheHostHasWins)
     EXPECT_TRUE(matches(process::run({launcher()}, "7\n"), good_run(dialogue(odd))));
 }
 
-// Every file of the layout the README shows, whether the tree is an install
+// Every file of the layout PACKAGING.md shows, whether the tree is an install
 // or a build folder.
 TEST(Tree, HasTheInstalledLayout)
 {

@@ -35,39 +35,48 @@ using namespace verdicts;
 // the job gone this soon after its terminal closes.
 constexpr auto within = 1s;
 
-enum class Event {
-    ctrl_z,
-    sigtstp,
-    sigstop,
-    sigcont,
-    sigwinch,
-    ctrl_s,
-    ctrl_q,
-    key,
-    ctrl_c,
-    sigterm,
-    hang_up
-};
+enum class Event { ctrl_z, signal, ctrl_s, ctrl_q, key, ctrl_c, hang_up };
+
+// Sent to the job's process group, or to one process of the job alone.
+enum class To { job, program, pause };
 
 struct EventKind {
     char const* name;
     Event event;
     bool stops; // the job stops: the prompt comes back, then (bg and) fg
     bool ends;  // the job ends
+    int signal = 0;
+    To to = To::job;
 };
 
+// clang-format off
 EventKind const disturbing[] = {
-    {"Ctrl-Z", Event::ctrl_z, true, false},      {"SIGTSTP", Event::sigtstp, true, false},
-    {"SIGSTOP", Event::sigstop, true, false},    {"SIGCONT", Event::sigcont, false, false},
-    {"SIGWINCH", Event::sigwinch, false, false}, {"Ctrl-S", Event::ctrl_s, false, false},
-    {"Ctrl-Q", Event::ctrl_q, false, false},
+    {"Ctrl-Z",   Event::ctrl_z, true,  false},
+    {"SIGTSTP",  Event::signal, true,  false, SIGTSTP},
+    {"SIGSTOP",  Event::signal, true,  false, SIGSTOP},
+    {"SIGCONT",  Event::signal, false, false, SIGCONT},
+    {"SIGWINCH", Event::signal, false, false, SIGWINCH},
+    {"Ctrl-S",   Event::ctrl_s, false, false},
+    {"Ctrl-Q",   Event::ctrl_q, false, false},
+    {"SIGTSTP to the program alone", Event::signal, true,  false, SIGTSTP, To::program},
+    {"SIGCONT to the program alone", Event::signal, false, false, SIGCONT, To::program},
+    {"SIGSTOP to the pause alone",   Event::signal, true,  false, SIGSTOP, To::pause},
+    {"SIGTSTP to the pause alone",   Event::signal, true,  false, SIGTSTP, To::pause},
+    {"SIGCONT to the pause alone",   Event::signal, false, false, SIGCONT, To::pause},
 };
+// Not SIGKILL to the program alone: its shell may then take the terminal,
+// and its mode for its own, before the pause has given it back
+// (Terminal/Lost has the shells that wait).
 EventKind const ending[] = {
-    {"a key", Event::key, false, true},
-    {"Ctrl-C", Event::ctrl_c, false, true},
-    {"SIGTERM", Event::sigterm, false, true},
+    {"a key",               Event::key,     false, true},
+    {"Ctrl-C",              Event::ctrl_c,  false, true},
+    {"SIGTERM",             Event::signal,  false, true, SIGTERM},
     {"the terminal closed", Event::hang_up, false, true},
+    {"SIGTERM to the program alone", Event::signal, false, true, SIGTERM, To::program},
+    {"SIGTERM to the pause alone",   Event::signal, false, true, SIGTERM, To::pause},
+    {"SIGKILL to the pause alone",   Event::signal, false, true, SIGKILL, To::pause},
 };
+// clang-format on
 
 struct Step {
     EventKind kind;
@@ -105,21 +114,37 @@ std::string describe(std::vector<Step> const& steps)
     return text.str();
 }
 
-void send(Terminal& terminal, pid_t job, Event event)
+// The program's one child: /bin/sh until it has become the pause. Waited
+// for, since the program may not have started it yet.
+pid_t the_pause(pid_t job)
 {
-    switch (event) {
+    auto const deadline = Clock::now() + 5s;
+    for (;;) {
+        if (std::vector<pid_t> const child = named_in_group(job, "parite", false); !child.empty()) {
+            return child.front();
+        }
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// False where the process the event is for is not there.
+bool send(Terminal& terminal, pid_t job, EventKind const& kind)
+{
+    switch (kind.event) {
     case Event::ctrl_z: terminal.type("\x1a"); break;
     case Event::key: terminal.type("a"); break;
     case Event::ctrl_c: terminal.type("\x03"); break;
     case Event::ctrl_s: terminal.type("\x13"); break;
     case Event::ctrl_q: terminal.type("\x11"); break;
-    case Event::sigtstp: kill(-job, SIGTSTP); break;
-    case Event::sigstop: kill(-job, SIGSTOP); break;
-    case Event::sigcont: kill(-job, SIGCONT); break;
-    case Event::sigwinch: kill(-job, SIGWINCH); break;
-    case Event::sigterm: kill(-job, SIGTERM); break;
     case Event::hang_up: terminal.hang_up(); break;
+    case Event::signal:
+        pid_t const target = kind.to == To::job ? -job : kind.to == To::program ? job : the_pause(job);
+        return target != 0 && kill(target, kind.signal) == 0;
     }
+    return true;
 }
 
 // A whole number from the environment, or `otherwise` when it is not set.
@@ -216,19 +241,23 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         std::this_thread::sleep_for(step.delay);
         mark = terminal.shown_now().size();
         auto const sent = Clock::now();
-        send(terminal, job, step.kind.event);
+        if (!send(terminal, job, step.kind)) {
+            return std::string("no process for ") + step.kind.name;
+        }
         if (step.kind.event == Event::hang_up) {
             return group_gone(job, within) ? "" : "processes of the job left after the terminal closed";
         }
         held = step.kind.event == Event::ctrl_s || (held && step.kind.event != Event::ctrl_q);
-        stopped_unseen = stopped_unseen || step.kind.event == Event::sigstop;
+        // The program gives the mode back for a pause stopped alone.
+        bool const sigstop = step.kind.signal == SIGSTOP && step.kind.to == To::job;
+        stopped_unseen = stopped_unseen || sigstop;
         if (!step.kind.stops && !step.kind.ends) {
             continue;
         }
         // A signal key starts held output again, as the terminal does; other
         // events leave it held, and the shell's prompt with it.
         if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c) {
-            terminal.type("\x11");
+            terminal.let_output_go();
         }
         held = false;
         if (!shell.prompt_after(mark, 5s)) {
@@ -247,7 +276,7 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
             // for good.
             bool const shell_took_the_mode = stopped_unseen && shell.kind().keeps_the_mode_of_a_stop;
             if (std::string const now = shell.stty();
-                step.kind.event != Event::sigstop && !shell_took_the_mode && now != session.own()) {
+                !sigstop && !shell_took_the_mode && now != session.own()) {
                 return std::string("stty -g at the prompt after ") + step.kind.name + " is " +
                        process::visible(now) + ", was " + process::visible(session.own());
             }
@@ -298,7 +327,7 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
     std::uint64_t const seed = setting("PARITE_SEED", std::random_device()());
     std::uint64_t const count = setting("PARITE_RUNS", 150);
     std::cout << "seed " << seed << " (PARITE_SEED=" << seed << " replays it), " << count << " runs\n";
-    auto const deadline = Clock::now() + std::chrono::seconds(setting("PARITE_TIME_BUDGET", 240));
+    auto const deadline = Clock::now() + std::chrono::seconds(setting("PARITE_TIME_BUDGET", 480));
     if (GetParam().system_shell != nullptr &&
         std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
         GTEST_SKIP() << "no mount namespace of our own here (it needs root), so /bin/sh stays the system's";
@@ -314,7 +343,12 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
             return; // the shell may be held: the runs after it would tell nothing
         }
     }
-    std::cout << run << " runs within the time budget\n";
+    std::cout << run << " of " << count << " runs made within the time budget\n";
+    // CI asks for as many as it has time for: a shortfall there is a fault.
+    char const* const ci = std::getenv("CI");
+    if (run < count && ci != nullptr && std::string_view(ci) == "true") {
+        ADD_FAILURE() << "the time budget cut the runs short: " << run << " of " << count;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, Schedule,

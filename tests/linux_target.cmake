@@ -64,8 +64,9 @@ endif()
 
 include(ExternalProject)
 set(tested_build "${CMAKE_CURRENT_BINARY_DIR}/${PARITE_TEST_LINUX_TARGET}")
-set(tested_parite "${tested_build}/libexec/parite/parite")
-set(tested_pause "${tested_build}/libexec/parite/pause")
+# The target's build has this one's layout (cmake/install.cmake).
+set(tested_parite "${tested_build}/${parite_tools_dir}/parite")
+set(tested_pause "${tested_build}/${parite_tools_dir}/pause")
 parite_platform(${parite_target_GNU_CPU} ${parite_target_ARCH} tested_platform)
 set(emulator qemu-${parite_target_GNU_CPU})
 find_program(PARITE_TARGET_OBJDUMP ${triple}-objdump REQUIRED) # binutils-${triple}, which g++-${triple} brings

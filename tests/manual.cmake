@@ -2,19 +2,14 @@
 # the program's exact texts come out whole on one line, with their own spaces
 # and no others, that the example shows the dialogue for 7 as the program
 # writes it, and that sentences are spaced as the language has them.
-# Takes MAN, PAGE, LANGUAGE (English or French) and TEXTS, the program that
-# prints the texts from the tests' own table.
-execute_process(COMMAND "${TEXTS}" OUTPUT_VARIABLE texts RESULT_VARIABLE result)
-string(REGEX REPLACE "\n$" "" texts "${texts}")
-string(REPLACE "\n" ";" texts "${texts}")
-list(LENGTH texts count)
-if(NOT result EQUAL 0 OR NOT count EQUAL 4)
-    message(FATAL_ERROR "test setup: ${TEXTS} gave ${result} and ${count} texts")
-endif()
-list(GET texts 0 prompt)
-list(GET texts 1 odd)
-list(GET texts 3 pause_message)
-set(example "${prompt}7\n${odd}\n\n${pause_message}")
+# Takes MAN, PAGE, LANGUAGE (English or French) and TEXTS, the table of texts.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/texts.cmake")
+parite_read_texts("${TEXTS}")
+set(texts "")
+foreach(name IN LISTS PARITE_TEXT_NAMES)
+    list(APPEND texts "${PARITE_TEXT_${name}}")
+endforeach()
+set(example "${PARITE_TEXT_prompt}7\n${PARITE_TEXT_odd}\n\n${PARITE_TEXT_pause_message}")
 if(LANGUAGE STREQUAL "French")
     set(open "« ")
     set(close " »")

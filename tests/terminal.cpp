@@ -237,6 +237,26 @@ bool all_stopped(pid_t group, std::chrono::milliseconds limit)
         limit);
 }
 
+long reads_made(pid_t process)
+{
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string name;
+    long count = -1;
+    while (io >> name >> count && name != "syscr:") {
+    }
+    return name == "syscr:" ? count : -1;
+}
+
+bool read_since(pid_t process, long reads, std::chrono::milliseconds limit)
+{
+    return until([process, reads] { return reads_made(process) > reads; }, limit);
+}
+
+bool none_stopped_in_group(pid_t group, std::chrono::milliseconds limit)
+{
+    return until([group] { return stopped_in_group(group) == 0; }, limit);
+}
+
 bool asleep(pid_t process, std::chrono::milliseconds limit)
 {
     return until_proc_shows(
@@ -354,6 +374,13 @@ int Terminal::unread_input() const
     int count = -1;
     ioctl(slave_, FIONREAD, &count);
     return count;
+}
+
+void Terminal::let_output_go() const
+{
+    // TCOON alone starts only what TCOOFF stopped.
+    tcflow(slave_, TCOOFF);
+    tcflow(slave_, TCOON);
 }
 
 void Terminal::type(std::string_view keys) const

@@ -33,6 +33,15 @@ int stopped_in_group(pid_t group);
 // processes has stopped.
 bool all_stopped(pid_t group, std::chrono::milliseconds limit);
 
+// How many read calls the process has made.
+long reads_made(pid_t process);
+
+// Waits until the process has made more than `reads` read calls; false past the limit.
+bool read_since(pid_t process, long reads, std::chrono::milliseconds limit);
+
+// Waits until none of them is stopped; false past the limit.
+bool none_stopped_in_group(pid_t group, std::chrono::milliseconds limit);
+
 // Waits until the process sleeps, so it has run since it was last woken;
 // false past the limit.
 bool asleep(pid_t process, std::chrono::milliseconds limit);
@@ -73,6 +82,9 @@ class Terminal {
     int unread_input() const;
 
     void type(std::string_view keys) const;
+    // Lets output held by Ctrl-S go, as Ctrl-Q would, but never as input:
+    // a shell that has turned IXON off would read a Ctrl-Q.
+    void let_output_go() const;
 
     // Reads what the terminal shows until it ends with `ending`, shown after
     // its first `past` bytes, or the limit.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -311,6 +312,64 @@ INSTANTIATE_TEST_SUITE_P(Terminal, ProgramInterrupted, testing::Values(
     Interruption{"ctrl_bs", "\x1c", 0, SIGQUIT}),
     case_name);
 // clang-format on
+
+// A host's own pause, first on PATH, that takes a while to end after
+// Ctrl-C: it meets the key's signal once, as does the whole job.
+TEST(Terminal, SlowHostPauseMeetsOneInterruptAKey)
+{
+    std::string const scratch =
+        testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_slow_pause";
+    std::filesystem::create_directory(scratch);
+    std::string const log = scratch + "/log";
+    {
+        std::ofstream pause(scratch + "/pause");
+        // A second SIGINT would end the second sleep early, and be noted.
+        pause << "#!/bin/sh\ntrap 'echo SIGINT >>\"$LOG\"' INT\necho waiting >>\"$LOG\"\nsleep 10\nsleep 1\n";
+    }
+    std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
+    Terminal terminal;
+    pid_t const pid =
+        terminal.start({parite()}, {"PATH=" + scratch + ":/usr/bin:/bin", "LC_ALL=C", "LOG=" + log});
+    terminal.show_until(prompt);
+    terminal.type("7\r");
+    auto noted = [&] {
+        std::ifstream noted_file(log);
+        return std::string{std::istreambuf_iterator<char>(noted_file), std::istreambuf_iterator<char>()};
+    };
+    auto const deadline = std::chrono::steady_clock::now() + 5s;
+    while (noted() != "waiting\n" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(noted(), "waiting\n") << "test setup: the host's pause did not start";
+    terminal.type("\x03");
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(noted(), "waiting\nSIGINT\n");
+    std::filesystem::remove_all(scratch);
+}
+
+// A terminal that will not take key mode: the wait then ends at the next
+// line, as a plain read's would, and nothing of the terminal has changed.
+TEST(Terminal, KeyModeRefusedALineEndsTheWait)
+{
+    if (*REFUSE_KEY_MODE == '\0') {
+        GTEST_SKIP() << "the pause is linked statically or emulated: nothing can be preloaded into it";
+    }
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid =
+        terminal.start({pause_program()}, stand_in_environment(pause_program(), "dumb",
+                                                               {"LD_PRELOAD=" REFUSE_KEY_MODE,
+                                                                // A sanitized pause wants its runtime first.
+                                                                "ASAN_OPTIONS=verify_asan_link_order=0"}));
+    terminal.show_until(pause_message);
+    terminal.type("q\r");
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "a line did not end the wait";
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(process::visible(terminal.shown()), process::visible(pause_message + "q\r\n\r\n"));
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
 
 // A start mark that stops coming (Alt-[ sends Escape and "[") is a key: it
 // ends the wait after the settle time, and a signal key after it acts.
@@ -854,32 +913,56 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     case_name);
 // clang-format on
 
-// A caller that ignores SIGTSTP (trap '' TSTP in the shell) keeps Ctrl-Z
-// from stopping the job: the key does nothing, and the wait goes on in key
-// mode until a key ends it.
-TEST(Terminal, SuspendKeyTheCallerIgnoresDoesNothing)
-{
-    for (ShellKind const& kind : {bash, dash}) {
-        SCOPED_TRACE(kind.name);
-        Terminal terminal;
-        Shell shell = start_shell(terminal, kind);
-        shell.run("trap '' TSTP");
-        std::string const own = shell.stty();
+// A caller that ignores SIGTSTP (trap '' TSTP in the shell) or blocks it
+// keeps Ctrl-Z from stopping the job: the key does nothing, and a key after
+// it ends the wait, with no stop in between.
+struct Suspender {
+    char const* name;
+    ShellKind const& shell;
+    char const* setup;
+    std::string start = Shell::start_parite;
+};
 
-        terminal.type(Shell::start_parite + "\r");
-        ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
-        termios const key_mode = terminal.settings();
-        terminal.type("\x1a");
-        std::this_thread::sleep_for(300ms);
-        EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait left key mode";
-        std::size_t const mark = terminal.shown().size();
-        terminal.type("q");
-        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
-        EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
-                  process::visible("\r\n" + std::string(Shell::ready)));
-        EXPECT_EQ(shell.stty(), own);
-    }
+void PrintTo(Suspender const& suspender, std::ostream* os)
+{
+    *os << suspender.name;
 }
+
+class SuspendKeyDoesNothing : public testing::TestWithParam<Suspender> {};
+
+TEST_P(SuspendKeyDoesNothing, WhereTheCallerKeepsSigtstpFromUs)
+{
+    Terminal terminal;
+    Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().setup != '\0') {
+        shell.run(GetParam().setup);
+    }
+    std::string const own = shell.stty();
+
+    terminal.type(GetParam().start + "\r");
+    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
+    std::vector<pid_t> const pause = named_in_group(terminal.foreground_group(), "pause");
+    ASSERT_EQ(pause.size(), 1U);
+    long const reads = reads_made(pause.front());
+    std::size_t const mark = terminal.shown().size();
+    terminal.type("\x1a");
+    // Taken alone: what comes with a signal key is dropped with it.
+    ASSERT_TRUE(read_since(pause.front(), reads, 5s)) << "the pause does not read the key";
+    terminal.type("q");
+    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    EXPECT_EQ(process::visible(terminal.shown().substr(mark)),
+              process::visible("\r\n" + std::string(Shell::ready)));
+    EXPECT_EQ(shell.status(), "0");
+    EXPECT_EQ(shell.stty(), own);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, SuspendKeyDoesNothing, testing::Values(
+    Suspender{"bash_ignored", bash, "trap '' TSTP"},
+    Suspender{"dash_ignored", dash, "trap '' TSTP"},
+    Suspender{"blocked",      bash, "", "env --block-signal=TSTP \"$PARITE\""}),
+    case_name);
+// clang-format on
 
 // The job's end that no shell announces to the pause: the terminal closed
 // while the job runs in the background (most shells send it no hang-up),
@@ -891,6 +974,7 @@ struct LostJob {
     char const* name;
     ShellKind const& shell;
     int program_ended_by = 0; // else the terminal closed, after Ctrl-Z and bg
+    char const* setup = "";   // run in the shell first
 };
 
 void PrintTo(LostJob const& lost, std::ostream* os)
@@ -904,6 +988,9 @@ TEST_P(Lost, NothingOfTheJobIsLeft)
 {
     Terminal terminal;
     Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().setup != '\0') {
+        shell.run(GetParam().setup);
+    }
     std::string const own = shell.stty();
     std::string const at_prompt = shell.settings_at_prompt();
     terminal.type(Shell::start_parite + "\r");
@@ -921,7 +1008,8 @@ TEST_P(Lost, NothingOfTheJobIsLeft)
     }
     std::size_t const mark = terminal.shown().size();
     kill(job, GetParam().program_ended_by); // the job's leader is the program
-    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    // At once: the pause hears of the program's end, whatever its signals.
+    ASSERT_TRUE(shell.prompt_after(mark, 1500ms)) << process::visible(terminal.shown());
     EXPECT_TRUE(group_gone(job, 1s)) << "the pause left running";
     EXPECT_EQ(shell.stty(), own) << "the settings of the commands run next";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
@@ -935,57 +1023,99 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Lost, testing::Values(
     LostJob{"bash_program_killed",       bash, SIGKILL},
     LostJob{"dash_program_killed",       dash, SIGKILL},
     LostJob{"dash_program_terminated",   dash, SIGTERM},
-    LostJob{"ash_program_terminated",    ash,  SIGTERM}),
+    LostJob{"ash_program_terminated",    ash,  SIGTERM},
+    // No hang-up can tell the pause: the caller ignores it.
+    LostJob{"bash_program_killed_hangup_ignored",     bash, SIGKILL, "trap '' HUP"},
+    LostJob{"dash_program_terminated_hangup_ignored", dash, SIGTERM, "trap '' HUP"}),
     case_name);
 // clang-format on
 
-// A caller that holds SIGTSTP back: Ctrl-Z at the wait stops the job as a
-// whole, as /bin/sh does not hold it, and fg resumes it.
-TEST(Terminal, SuspendKeyTheCallerHoldsStopsTheWholeJob)
+// One process of the job stopped, continued or ended alone, from outside.
+// A stop of either stops the job, with the terminal as the shell keeps it,
+// and after fg a key ends the wait; the pause ended alone leaves the program
+// to end with 0 and the terminal as it was.
+struct Alone {
+    char const* name;
+    ShellKind const& shell;
+    bool to_the_pause; // else to the program
+    int signal;
+    bool stops = false;        // else the job ends
+    bool after_ctrl_z = false; // sent once Ctrl-Z has stopped the job
+    char const* ignored = "";  // the caller ignores this signal: nothing happens
+};
+
+void PrintTo(Alone const& alone, std::ostream* os)
 {
-    Terminal terminal;
-    Shell shell = start_shell(terminal);
-    std::string const own = shell.stty();
-    terminal.type("env --block-signal=TSTP \"$PARITE\"\r");
-    ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
-    pid_t const job = terminal.foreground_group();
-    std::size_t const mark = terminal.shown().size();
-    terminal.type("\x1a");
-    ASSERT_TRUE(shell.prompt_after(mark))
-        << "part of the job stopped: " << process::visible(terminal.shown());
-    EXPECT_TRUE(all_stopped(job, 5s))
-        << stopped_in_group(job) << " of " << running_in_group(job) << " stopped";
-    ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    terminal.type("q");
-    EXPECT_TRUE(group_gone(job, 1s));
-    EXPECT_EQ(shell.stty(), own);
+    *os << alone.name;
 }
 
-// The pause's shell stopped alone, then the whole job by SIGSTOP while the
-// program, following that stop, waits for the pause to give the mode back:
-// the job has stopped once, and after fg one key ends it.
-TEST(Terminal, JobStoppedWhileTheProgramFollowsItsShellStopsOnce)
+class SignalledAlone : public testing::TestWithParam<Alone> {};
+
+TEST_P(SignalledAlone, TheJobFollows)
 {
     Terminal terminal;
-    Shell shell = start_shell(terminal);
+    Shell shell = start_shell(terminal, GetParam().shell);
+    if (*GetParam().ignored != '\0') {
+        shell.run(std::string("trap '' ") + GetParam().ignored);
+    }
+    std::string const own = shell.stty();
+    std::string const at_prompt = shell.settings_at_prompt();
     terminal.type(Shell::start_parite + "\r");
     ASSERT_TRUE(reach_the_pause(terminal)) << process::visible(terminal.shown());
     pid_t const job = terminal.foreground_group();
-    std::vector<pid_t> const sh = named_in_group(job, "sh");
-    ASSERT_EQ(sh.size(), 1U);
-    kill(sh.front(), SIGSTOP);
-    ASSERT_TRUE(in_a_timed_sleep(job, 5s)) << "the program did not follow its shell's stop";
-    std::size_t const stopped_at = terminal.shown().size();
-    kill(-job, SIGSTOP);
-    ASSERT_TRUE(shell.prompt_after(stopped_at)) << process::visible(terminal.shown());
-    ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
-    ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    std::size_t const mark = terminal.shown().size();
-    terminal.type("q");
-    ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
-    EXPECT_EQ(shell.status(), "0") << process::visible(terminal.shown().substr(mark));
+    std::vector<pid_t> const pause = named_in_group(job, "pause");
+    ASSERT_EQ(pause.size(), 1U) << "the job is the program and the pause";
+    ASSERT_EQ(running_in_group(job), 2) << "the job is the program and the pause";
+    pid_t const target = GetParam().to_the_pause ? pause.front() : job;
+
+    std::size_t mark = terminal.shown().size();
+    if (*GetParam().ignored != '\0') {
+        kill(target, GetParam().signal);
+        terminal.type("q");
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    } else if (GetParam().after_ctrl_z) {
+        terminal.type("\x1a");
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+        kill(target, GetParam().signal);
+        EXPECT_TRUE(none_stopped_in_group(job, 5s)) << "the job is not running again as a whole";
+    } else {
+        kill(target, GetParam().signal);
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+        // The shell may say so once its child, the program, has stopped.
+        EXPECT_TRUE(!GetParam().stops || all_stopped(job, 5s))
+            << stopped_in_group(job) << " of " << running_in_group(job) << " stopped";
+        EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
+        EXPECT_EQ(shell.stty(), own);
+    }
+    if (GetParam().stops) {
+        ASSERT_TRUE(shell.resume(job)) << process::visible(terminal.shown());
+        ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
+        mark = terminal.shown().size();
+        terminal.type("q");
+        ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+    }
+    EXPECT_TRUE(group_gone(job, 1s)) << "processes of the job left";
+    EXPECT_EQ(shell.status(), "0");
+    EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal after the job";
+    EXPECT_EQ(shell.stty(), own);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminal, SignalledAlone, testing::Values(
+    // SIGSTOP cannot be caught: the program gives the mode back for the pause.
+    Alone{"bash_pause_sigstop",    bash, true,  SIGSTOP, true},
+    Alone{"dash_pause_sigstop",    dash, true,  SIGSTOP, true},
+    Alone{"ash_pause_sigstop",     ash,  true,  SIGSTOP, true},
+    Alone{"dash_pause_sigtstp",    dash, true,  SIGTSTP, true},
+    Alone{"bash_program_sigtstp",  bash, false, SIGTSTP, true},
+    Alone{"dash_program_sigtstp",  dash, false, SIGTSTP, true},
+    Alone{"dash_program_sigcont",  dash, false, SIGCONT, true, true},
+    Alone{"dash_pause_sigterm",    dash, true,  SIGTERM},
+    Alone{"bash_pause_sigkill",    bash, true,  SIGKILL},
+    Alone{"dash_pause_sigkill",    dash, true,  SIGKILL},
+    Alone{"dash_program_sigusr1_ignored", dash, false, SIGUSR1, false, false, "USR1"}),
+    case_name);
+// clang-format on
 
 class Backgrounded : public testing::TestWithParam<JobStop> {};
 
@@ -1137,6 +1267,105 @@ TEST(Pause, ProgramWaitsOnANonBlockingPipe)
               process::visible(prompt + odd + "\n\n" + pause_message + "\n"));
     std::fclose(out);
 }
+
+// A signal the caller blocks stays blocked while the pause waits away from
+// a terminal, on an input left non-blocking.
+TEST(Pause, SignalTheCallerBlocksStaysBlocked)
+{
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0) << "test setup: pipe";
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0) << "test setup: pipe";
+    ASSERT_EQ(fcntl(input[0], F_SETFL, O_NONBLOCK), 0) << "test setup: fcntl";
+    pid_t const pid = process::start({"/usr/bin/env", "--block-signal=USR1", pause_program()}, environment(),
+                                     input[0], output[1], output[1]);
+    close(input[0]);
+    close(output[1]);
+    std::string shown;
+    char bytes[64];
+    for (ssize_t got = 0; shown != pause_message && (got = read(output[0], bytes, sizeof bytes)) > 0;) {
+        shown.append(bytes, static_cast<std::size_t>(got));
+    }
+    ASSERT_EQ(process::visible(shown), process::visible(pause_message));
+    kill(pid, SIGUSR1);
+    ASSERT_EQ(write(input[1], "x", 1), 1);
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.exit_status, 0) << "ended by signal " << ending.signal;
+    close(input[1]);
+    close(output[0]);
+}
+
+// How a grader runs the program: its streams on pipes or a FIFO, then an
+// end sent to the program alone. The job ends at once, and nothing of it is
+// left to read what is meant for the next program or to write to its output.
+struct Grader {
+    char const* name;
+    bool fifo;
+    int signal;
+};
+
+void PrintTo(Grader const& grader, std::ostream* os)
+{
+    *os << grader.name;
+}
+
+class Graded : public testing::TestWithParam<Grader> {};
+
+TEST_P(Graded, TheProgramEndedAloneLeavesNothing)
+{
+    int input[2];
+    std::string const scratch = testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_grader";
+    if (GetParam().fifo) {
+        std::filesystem::create_directory(scratch);
+        std::string const fifo = scratch + "/input";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << "test setup: mkfifo";
+        input[0] = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        input[1] = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_TRUE(input[0] >= 0 && input[1] >= 0) << "test setup: open the FIFO";
+        ASSERT_EQ(fcntl(input[0], F_SETFL, 0), 0) << "test setup: fcntl";
+    } else {
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0) << "test setup: pipe";
+    }
+    int output[2];
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0) << "test setup: pipe";
+    pid_t const pid = process::start({parite()}, environment(), input[0], output[1], output[1]);
+    close(input[0]);
+    close(output[1]);
+    ASSERT_EQ(write(input[1], "7\n", 2), 2);
+    std::string const waiting = prompt + odd + "\n\n" + pause_message;
+    std::string shown;
+    char bytes[256];
+    for (ssize_t got = 0; shown != waiting && (got = read(output[0], bytes, sizeof bytes)) > 0;) {
+        shown.append(bytes, static_cast<std::size_t>(got));
+    }
+    ASSERT_EQ(process::visible(shown), process::visible(waiting));
+
+    auto const sent = std::chrono::steady_clock::now();
+    kill(pid, GetParam().signal);
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_EQ(ending.signal, GetParam().signal);
+    EXPECT_TRUE(group_gone(pid, 1s)) << "the pause left behind";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 900ms) << "slow to end";
+    // Every reader of the input and writer of the output is gone.
+    auto* const before = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(input[1], "x", 1), -1) << "the input still has a reader";
+    std::signal(SIGPIPE, before);
+    ssize_t const more = read(output[0], bytes, sizeof bytes);
+    EXPECT_EQ(more, 0) << "written after: "
+                       << process::visible({bytes, static_cast<std::size_t>(std::max<ssize_t>(more, 0))});
+    close(input[1]);
+    close(output[0]);
+    std::filesystem::remove_all(scratch);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Grader, Graded, testing::Values(
+    Grader{"pipes_sigterm", false, SIGTERM},
+    Grader{"pipes_sigkill", false, SIGKILL},
+    Grader{"fifo_sigterm",  true,  SIGTERM},
+    Grader{"fifo_sigkill",  true,  SIGKILL}),
+    case_name);
+// clang-format on
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Pause, AwayFromTerminal, testing::Values(

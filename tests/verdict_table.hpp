@@ -6,11 +6,10 @@
 
 namespace verdicts {
 
-inline std::string const prompt = "Donnez un entier : ";
-inline std::string const odd = "Il est impair.";
-inline std::string const even = " Il est pair.";
-// What the POSIX pause stand-in says before it waits.
-inline std::string const pause_message = "Appuyez sur une touche pour continuer...";
+// prompt, odd, even and pause_message, the stand-in's, from the one table.
+#define TEXT(name, text) inline std::string const name = text;
+#include "../src/texts.h"
+#undef TEXT
 
 // What the program writes for a verdict, each newline as the platform ends lines.
 inline std::string dialogue(std::string const& verdict, std::string const& line_end = "\n")

@@ -1,0 +1,78 @@
+# Checks a text for users against the one table of texts: every text it
+# quotes, in backquotes or in « », that starts as one of the table's is one
+# of them; and, with EXAMPLE on (the README), each run of its example is the
+# dialogue the program gives for its input, both verdicts among them.
+# Takes DOC, TEXTS (the table) and EXAMPLE.
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/texts.cmake")
+parite_read_texts("${TEXTS}")
+file(READ "${DOC}" doc)
+set(faults "")
+
+# The example: a fenced block of runs, each a "$ parite" line and what follows.
+if(EXAMPLE)
+    if(NOT doc MATCHES "\n```\n\\$ parite\n([^`]*)```\n")
+        message(FATAL_ERROR "${DOC}: no example, a block of \"$ parite\" runs")
+    endif()
+    string(REPLACE "$ parite\n" ";" runs "${CMAKE_MATCH_1}")
+    set(verdicts_shown "")
+    string(LENGTH "${PARITE_TEXT_prompt}" length)
+    foreach(run IN LISTS runs)
+        string(SUBSTRING "${run}" 0 ${length} start)
+        string(SUBSTRING "${run}" ${length} -1 rest)
+        string(FIND "${rest}" "\n" end)
+        string(SUBSTRING "${rest}" 0 ${end} input)
+        # Numbers this short are inside the program's range, where parity is plain.
+        if(NOT start STREQUAL PARITE_TEXT_prompt OR NOT input MATCHES "^-?[0-9]?[0-9]?[0-9]$")
+            list(APPEND faults "a run that is not the prompt and a number of one to three digits:\n${run}")
+            continue()
+        endif()
+        math(EXPR remainder "${input} % 2")
+        set(verdict odd)
+        if(remainder EQUAL 0)
+            set(verdict even)
+        endif()
+        list(APPEND verdicts_shown ${verdict})
+        set(expected "${PARITE_TEXT_prompt}${input}\n${PARITE_TEXT_${verdict}}\n\n${PARITE_TEXT_pause_message}\n")
+        if(NOT run STREQUAL expected)
+            list(APPEND faults "the run for ${input} shows\n${run}instead of\n${expected}")
+        endif()
+    endforeach()
+    foreach(verdict odd even)
+        if(NOT verdict IN_LIST verdicts_shown)
+            list(APPEND faults "the example shows no ${verdict} verdict")
+        endif()
+    endforeach()
+endif()
+
+# Quoted in the prose: a text that begins with a word a text of the table
+# begins with is that text.
+set(first_words "")
+set(texts "")
+foreach(name IN LISTS PARITE_TEXT_NAMES)
+    string(REGEX MATCH "[^ ]+" word "${PARITE_TEXT_${name}}")
+    list(APPEND first_words "${word}")
+    list(APPEND texts "${PARITE_TEXT_${name}}")
+endforeach()
+# French quotes hold a no-break space (U+00A0), or a space, inside; each
+# quote becomes one byte, for the regular expression.
+string(ASCII 1 open)
+string(ASCII 2 close)
+string(ASCII 194 160 no_break_space)
+foreach(space "${no_break_space}" " ")
+    string(REPLACE "«${space}" "${open}" doc "${doc}")
+    string(REPLACE "${space}»" "${close}" doc "${doc}")
+endforeach()
+string(REGEX MATCHALL "`[^`\n]+`|${open}[^${open}${close}]+${close}" quoted "${doc}")
+foreach(span IN LISTS quoted)
+    string(REGEX REPLACE "^[`${open}](.*)[`${close}]$" "\\1" text "${span}")
+    string(REGEX MATCH "[^ ]+" word "${text}")
+    if(word IN_LIST first_words AND NOT text IN_LIST texts)
+        list(APPEND faults "'${text}' is none of the texts of ${TEXTS}")
+    endif()
+endforeach()
+
+if(faults)
+    list(JOIN faults "\n" faults)
+    message(FATAL_ERROR "${DOC}:\n${faults}")
+endif()
