@@ -33,6 +33,8 @@ if(WIN32)
     return() # nothing below is for Windows
 endif()
 
+parite_refuse_install_paths(BINDIR LIBEXECDIR MANDIR DOCDIR)
+
 # The build folder has the same layout, so that what a build leaves runs as
 # an install does, and nothing at its top skips the pause. The folders may
 # be given absolute, as an rpm spec gives them (%{_libexecdir}, /usr/lib on
@@ -100,4 +102,7 @@ else()
         configure_file("packaging/licenses/${license}" "${CMAKE_INSTALL_DOCDIR}/licenses/${license}" COPYONLY)
         install(FILES "packaging/licenses/${license}" DESTINATION "${CMAKE_INSTALL_DOCDIR}/licenses")
     endforeach()
+    if(parite_licenses)
+        include(cmake/glibc-notices.cmake)
+    endif()
 endif()

@@ -9,9 +9,9 @@ set(CPACK_PACKAGE_VENDOR "${parite_copyright_holders}")
 set(CPACK_PACKAGE_VERSION "${PARITE_VERSION}")
 # The RPM's, which rpmbuild reads from the spec file alone: the lines after
 # %description up to the first empty one.
-file(READ packaging/parite.spec parite_spec)
+file(READ packaging/parite.spec.in parite_spec)
 if(NOT parite_spec MATCHES "\n%description\n(([^\n]+\n)+)\n")
-    message(FATAL_ERROR "packaging/parite.spec: no %description followed by an empty line")
+    message(FATAL_ERROR "packaging/parite.spec.in: no %description followed by an empty line")
 endif()
 string(REGEX REPLACE "\n$" "" CPACK_PACKAGE_DESCRIPTION "${CMAKE_MATCH_1}")
 set(CPACK_STRIP_FILES ON)
@@ -46,12 +46,8 @@ else()
     endif()
 endif()
 
-# The RPM's spec file is read by rpmbuild alone, so it holds the version
-# itself; it must be this one.
-file(STRINGS packaging/parite.spec parite_spec_version REGEX "^%global base_version ")
-string(REGEX REPLACE "^%global base_version +" "" parite_spec_version "${parite_spec_version}")
-if(NOT parite_spec_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/parite.spec has base_version ${parite_spec_version}; the project is ${PROJECT_VERSION}")
-endif()
+# The RPM's spec file, for the source tarball's top (packaging/release).
+parite_commit_time("%a %b %d %Y" parite_rpm_changelog_date)
+configure_file(packaging/parite.spec.in "${PROJECT_NAME}.spec" @ONLY)
 
 include(CPack)

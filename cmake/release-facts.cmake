@@ -14,36 +14,36 @@ string(REPLACE "The ${PROJECT_NAME} authors" "les auteurs de ${PROJECT_NAME}" pa
                "${parite_copyright_holders}")
 set(PARITE_COPYRIGHT_FR "© ${parite_copyright_holders_fr}, licence MIT")
 
-# The version the packages carry: PROJECT_VERSION on the commit tagged
-# vPROJECT_VERSION; on any other, PROJECT_VERSION.gitTIME.HASH, TIME the
-# commit's in UTC (YYYYMMDDhhmmss) and HASH its first 7 digits, so that
-# dpkg and rpm alike order it above the tagged release and each commit
-# above the one before. Not Debian's usual "+git": rpm's brp-strip takes
-# the buildroot's path, which holds the version, for a regular expression,
-# and with a "+" in it strips the -debuginfo files too. In a source tarball git archive has filled in the
-# commit, its time and its tag in the spec file, which rpmbuild -tb reads
-# alone and so holds the same formula; in a clone they come from git. A
-# copy of the files with neither has the plain version.
-set(parite_commit_time "")
-set(parite_tag "")
-file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/parite.spec" parite_spec_facts REGEX "^%global (commit|commit_time|tag) ")
-foreach(fact IN LISTS parite_spec_facts)
-    string(REGEX MATCH "^%global ([a-z_]+) +(.*)$" fact "${fact}")
-    set(parite_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-endforeach()
-string(REGEX REPLACE "^tag:" "" parite_tag "${parite_tag}")
-if(parite_commit MATCHES "^\\$Format")
-    find_package(Git QUIET)
-    set(parite_commit "")
-    if(Git_FOUND AND EXISTS "${PROJECT_SOURCE_DIR}/.git")
-        execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%H%n%ct WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                        OUTPUT_VARIABLE parite_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        string(REPLACE "\n" ";" parite_commit "${parite_commit}")
-        list(POP_BACK parite_commit parite_commit_time)
-        execute_process(COMMAND "${GIT_EXECUTABLE}" describe --tags --match "v[0-9]*"
-                        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE parite_tag
-                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
+# The version the packages carry, by cmake/history-version.cmake. In a
+# source tarball, which has no git, the release command put the spec file
+# it made at the top (packaging/parite.spec.in): rpmbuild -tb reads it
+# alone, so it holds the version, the commit and its time itself, and the
+# build takes them from it. A copy of the files with neither has the plain
+# version.
+include(cmake/history-version.cmake)
+parite_history_version("${PROJECT_SOURCE_DIR}" "${PROJECT_VERSION}")
+# A commit, a checkout or a new tag changes the version: the build then
+# configures again, as does the Windows build beside the tests.
+if(NOT parite_history STREQUAL "unknown")
+    foreach(path HEAD logs/HEAD refs/tags)
+        parite_git("${PROJECT_SOURCE_DIR}" parite_git_path rev-parse --path-format=absolute --git-path "${path}")
+        if(EXISTS "${parite_git_path}")
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${parite_git_path}")
+        endif()
+    endforeach()
+endif()
+set(parite_tarball_spec "${PROJECT_SOURCE_DIR}/${PROJECT_NAME}.spec")
+if(parite_history STREQUAL "unknown" AND EXISTS "${parite_tarball_spec}")
+    file(STRINGS "${parite_tarball_spec}" parite_spec_facts REGEX "^(Version:|%global commit(_time)? |- )")
+    foreach(fact IN LISTS parite_spec_facts)
+        if(fact MATCHES "^Version: +(.+)$")
+            set(parite_version "${CMAKE_MATCH_1}")
+        elseif(fact MATCHES "^%global (commit|commit_time) +(.+)$")
+            set(parite_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        elseif(fact MATCHES "^- (.+)$")
+            set(parite_changelog_entry "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
 endif()
 
 # TIMESTAMP formats SOURCE_DATE_EPOCH where that is set.
@@ -64,11 +64,18 @@ function(parite_commit_time format result)
     set(${result} "${time}" PARENT_SCOPE)
 endfunction()
 
-set(PARITE_VERSION "${PROJECT_VERSION}")
-if(parite_commit AND NOT parite_tag STREQUAL "v${PROJECT_VERSION}")
-    parite_commit_time("%Y%m%d%H%M%S" parite_snapshot_time)
-    string(SUBSTRING "${parite_commit}" 0 7 parite_short_commit)
-    string(APPEND PARITE_VERSION ".git${parite_snapshot_time}.${parite_short_commit}")
+set(PARITE_VERSION "${parite_version}")
+# What the changelogs say of this version; 12 digits name a commit well and
+# keep the Debian changelog's line within 80 columns.
+string(SUBSTRING "${parite_commit}" 0 12 parite_commit_named)
+if(parite_history STREQUAL "release")
+    set(parite_changelog_entry "Release ${PROJECT_VERSION}.")
+elseif(parite_history STREQUAL "before")
+    set(parite_changelog_entry "Snapshot of commit ${parite_commit_named}, before release ${PROJECT_VERSION}.")
+elseif(parite_history STREQUAL "after")
+    set(parite_changelog_entry "Snapshot of commit ${parite_commit_named}, after release ${PROJECT_VERSION}.")
+elseif(NOT DEFINED parite_changelog_entry)
+    set(parite_changelog_entry "Built from a copy of the sources without their history.")
 endif()
 # For packaging/release, which names the source tarball by it.
 set(PARITE_VERSION "${PARITE_VERSION}" CACHE INTERNAL "The version the packages carry")

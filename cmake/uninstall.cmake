@@ -19,6 +19,11 @@ install(
         message(FATAL_ERROR "Cannot install into a folder whose path holds a ':': "
                             "PATH would split there and the pause not be found. Choose another --prefix.")
     endif()
+    # file(INSTALL) takes a '\' for a '/': pf\b would be pf/b.
+    if(CMAKE_INSTALL_PREFIX MATCHES "\\\\")
+        message(FATAL_ERROR "Cannot install into a folder whose path holds a '\\': CMake takes it for a '/' "
+                            "and would install elsewhere. Choose another --prefix.")
+    endif()
     # CMake takes a relative DESTDIR from the working folder, but writes
     # the manifest without it: 'uninstall', which runs elsewhere, could not
     # find the files again.
@@ -29,7 +34,12 @@ install(
     # A relative prefix is taken from the working folder, as CMake takes
     # it for the manifest: 'uninstall' runs elsewhere.
     get_filename_component(CMAKE_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-    set(parite_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    # A DESTDIR written with a trailing '/' or doubled ones is the same
+    # tree; noted with single ones, as CMake writes the manifest's paths,
+    # uninstall.sh finds them all inside it.
+    string(REGEX REPLACE "/+" "/" parite_destdir "$ENV{DESTDIR}")
+    string(REGEX REPLACE "/$" "" parite_destdir "${parite_destdir}")
+    string(REGEX REPLACE "/+" "/" parite_root "${parite_destdir}${CMAKE_INSTALL_PREFIX}")
     # The noted file starts with the tree it is about, then the DESTDIR the
     # manifest's paths are under. Installed again into the same tree, the
     # folders the first install made are still its own.
@@ -43,12 +53,12 @@ install(
     endif()
     # Nothing is in place yet: each missing folder on the way to one of ours
     # is the install's own.
-    file(WRITE "${parite_noted}" "${parite_root}\n$ENV{DESTDIR}\n${parite_earlier}")
+    file(WRITE "${parite_noted}" "${parite_root}\n${parite_destdir}\n${parite_earlier}")
     foreach(folder IN LISTS parite_folders)
         if(NOT IS_ABSOLUTE "${folder}")
             set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
         endif()
-        set(folder "$ENV{DESTDIR}${folder}")
+        string(REGEX REPLACE "/+" "/" folder "${parite_destdir}${folder}")
         while(NOT folder STREQUAL "" AND NOT IS_DIRECTORY "${folder}")
             file(APPEND "${parite_noted}" "${folder}\n")
             get_filename_component(folder "${folder}" DIRECTORY)

@@ -28,9 +28,12 @@
 //   PauseThatCannotStopWaitsOnInKeyMode)
 // - SIGSTOP, then SIGCONT: key mode again, the mode to give back kept
 //   (on_continue, enter_key_mode; JobControl/*_sigstop*, SignalledAlone/pause_sigstop)
-// - the foreground lost with no stop, or the program gone: the mode back,
-//   not flushed, the wait over without a word (wait_at_terminal,
-//   program_gone; Lost/*_program_*, EndedAlone/*)
+// - the foreground lost with no stop, the program still there (stopped
+//   alone): the mode back, not flushed, the wait on as in the background
+//   (wait_at_terminal; SignalledAlone/*_program_sigstop)
+// - the foreground lost with no stop and no program of ours, or the program
+//   gone: the mode back, not flushed, the wait over without a word
+//   (wait_at_terminal, program_gone; Lost/*_program_*)
 // - the terminal gone: the wait over (wait_at_terminal)
 // In the foreground, no key mode yet (just started, or continued):
 // - the message if not yet said, the marks asked for, then key mode from the
@@ -66,6 +69,7 @@
 // where we wait or write, so a handler never sees a change half done.
 #include "ending_signals.hpp"
 #include "pause_contract.hpp"
+#include "texts.hpp"
 #include "waiting_io.hpp"
 
 #include <cerrno>
@@ -91,9 +95,6 @@ using waiting_io::no_limit;
 
 // ---- Output ----
 
-#define TEXT(name, text) [[maybe_unused]] constexpr char name[] = text;
-#include "texts.h"
-#undef TEXT
 // Bracketed paste: while it is on, the terminal sends a paste between marks.
 constexpr char marking_on[] = "\x1b[?2004h";
 constexpr char marking_off[] = "\x1b[?2004l";
@@ -413,7 +414,7 @@ void on_stop(int signal_number)
     if (sigpending(&pending) != 0 || sigismember(&pending, SIGCONT) != 1) {
         act_by_default(signal_number);
         // Continued (the SIGCONT is pending until we return), not left running
-        // in an orphaned group: the shell has written after our pause_message,
+        // in an orphaned group: the shell has written after our message,
         // which is said again in the foreground.
         if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
             line_open = 0;
@@ -594,11 +595,15 @@ bool wait_at_terminal()
         if (place == Place::theirs) {
             sigset_t pending;
             sigpending(&pending);
-            // A continue pending meanwhile (only a race reaches it) was a stop: no loss.
-            if ((in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1) ||
-                wait_freely(false, settle_ms) == Woken::program_gone) {
-                // Lost with no stop: the program that ran us is gone, and the
-                // shell's input is its own.
+            // Lost with no stop of ours. The program still there was stopped
+            // alone (SIGSTOP): we wait on as in the background, for its fg.
+            // Else whoever ran us is gone, and the shell's input is its own.
+            // (A continue pending meanwhile, which only a race reaches, was a
+            // stop: no loss.)
+            bool const lost = in_key_mode != 0 && sigismember(&pending, SIGCONT) != 1;
+            if (lost && job_socket >= 0) {
+                give_mode_back(Unread::kept, settle_ms);
+            } else if (lost || wait_freely(false, settle_ms) == Woken::program_gone) {
                 give_mode_back(Unread::kept, settle_ms);
                 return false;
             }
@@ -606,7 +611,7 @@ bool wait_at_terminal()
         }
         if (line_open == 0) {
             line_open = 1;
-            say_freely(STDOUT_FILENO, pause_message, sizeof pause_message - 1);
+            say_freely(STDOUT_FILENO, texts::pause_message.data(), texts::pause_message.size());
             continue;
         }
         // Asked for while the signal keys still work: output held by Ctrl-S
@@ -636,7 +641,7 @@ int main()
     sigprocmask(SIG_SETMASK, nullptr, &entry_mask);
     find_the_job_socket();
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
-        say(STDOUT_FILENO, pause_message, sizeof pause_message - 1, no_limit);
+        say(STDOUT_FILENO, texts::pause_message.data(), texts::pause_message.size(), no_limit);
         char byte;
         [[maybe_unused]] ssize_t const taken = take_input(&byte, 1, no_limit);
         // A line end for a program gone would be read as the next one's.

@@ -1,25 +1,20 @@
 // Asks for one whole number and says whether it is odd or even.
 #include "host.hpp"
+#include "texts.hpp"
 
 #include <cstdint>
 #include <iostream>
 
-namespace {
-#define TEXT(name, text) [[maybe_unused]] constexpr char name[] = text;
-#include "texts.h"
-#undef TEXT
-} // namespace
-
 int main()
 {
     host::prepare_streams();
-    std::cout << prompt;
+    std::cout << texts::prompt;
     std::int32_t number = 0;
     // On overflow the library stores the nearest limit; a failed read counts as 0: even.
     if (!(std::cin >> number)) {
         number = 0;
     }
-    std::cout << ((number & 1) != 0 ? odd : even) << std::endl << std::endl;
+    std::cout << ((number & 1) != 0 ? texts::odd : texts::even) << std::endl << std::endl;
     host::run_pause();
     return 0;
 }

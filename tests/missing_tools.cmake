@@ -1,5 +1,6 @@
-# Configures the project with one tool taken away at a time and checks that
-# the configure names the Debian package that brings it. A tool is taken
+# Configures the project with one tool taken away at a time, or one that
+# will not do given in its place, and checks that the configure names the
+# Debian package that brings the right one. A tool is taken
 # away by a PATH of links to every program but it, and by keeping find_*
 # off CMake's own system folders, where it would still be.
 # Takes SOURCE (the project) and GTEST (GTest_DIR).
@@ -14,10 +15,12 @@ set(rows
     "make|make,gmake||make|1"
     "clang_tidy|clang-tidy|-DCMAKE_CXX_CLANG_TIDY=clang-tidy|clang-tidy|1"
     "dpkg_buildflags|dpkg-buildflags|-DPARITE_DEBIAN=ON,-DPARITE_STATIC=OFF|dpkg-dev|1"
+    "dpkg_query|dpkg-query|-DPARITE_STATIC=ON|libc6-dev|1"
     "valgrind|valgrind|-DPARITE_DEVELOPER_MODE=ON,-DPARITE_MEMCHECK=ON|valgrind|1"
     "googletest||-DPARITE_DEVELOPER_MODE=ON,-DGTest_DIR=GTest_DIR-NOTFOUND|libgtest-dev|1"
     "man|man|-DPARITE_DEVELOPER_MODE=ON|man-db|0"
-    "mingw|i686-w64-mingw32-g++|-DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/i686-w64-mingw32.cmake|g++-mingw-w64-i686|1"
+    "mingw|i686-w64-mingw32-g++,i686-w64-mingw32-g++-win32|-DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/i686-w64-mingw32.cmake|g++-mingw-w64-i686-win32|1"
+    "mingw_posix||-DCMAKE_TOOLCHAIN_FILE=${SOURCE}/cmake/i686-w64-mingw32.cmake,-DPARITE_MINGW_CXX=i686-w64-mingw32-g++-posix|g++-mingw-w64-i686-win32|1"
 )
 
 # The links are in a plainly named folder: CMake's Makefiles cannot run a make

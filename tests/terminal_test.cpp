@@ -1109,6 +1109,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, SignalledAlone, testing::Values(
     Alone{"dash_pause_sigtstp",    dash, true,  SIGTSTP, true},
     Alone{"bash_program_sigtstp",  bash, false, SIGTSTP, true},
     Alone{"dash_program_sigtstp",  dash, false, SIGTSTP, true},
+    // SIGSTOP cannot be caught: the pause gives the mode back once it sees
+    // the foreground gone, and dash, which keeps no mode of its own, has it.
+    Alone{"dash_program_sigstop",  dash, false, SIGSTOP, true},
     Alone{"dash_program_sigcont",  dash, false, SIGCONT, true, true},
     Alone{"dash_pause_sigterm",    dash, true,  SIGTERM},
     Alone{"bash_pause_sigkill",    bash, true,  SIGKILL},

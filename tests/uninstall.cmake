@@ -2,10 +2,12 @@
 # target after each, checking that exactly what was there before is left:
 # into a tree holding a file of the user's own in bin/ and an empty folder
 # of theirs on the way to the manual; twice into one tree; into a relative
-# prefix; into a tree inside a folder the install makes; under a DESTDIR;
-# with a manifest line outside the tree, whose file stays. A prefix that
-# a line of the manifest or a CMake list cannot carry, or that PATH would
-# split, is refused, and nothing is made there; so is a relative DESTDIR.
+# prefix; into a tree inside a folder the install makes; under a DESTDIR,
+# also one written with a trailing or doubled '/'; with a manifest line
+# outside the tree, whose file stays. A prefix that a line of the manifest
+# or a CMake list cannot carry, that PATH would split, or whose '\' CMake
+# would take for a '/', is refused, and nothing is made there; so is a
+# relative DESTDIR.
 # Takes BUILD and PREFIX, a folder to work in.
 function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result
@@ -56,14 +58,16 @@ install_into("${PREFIX}/work/new folder/tree")
 uninstall()
 expect_left("into a new folder" "${PREFIX}/work" "")
 
-# As a distribution's build stages it: the prefix under an absolute DESTDIR.
-run("${CMAKE_COMMAND}" -E env "DESTDIR=${PREFIX}/work/stage" "${CMAKE_COMMAND}" --install "${BUILD}" --prefix
-    /usr/local)
-if(NOT EXISTS "${PREFIX}/work/stage/usr/local/bin/parite")
-    string(APPEND failures "DESTDIR: nothing was installed under ${PREFIX}/work/stage\n")
-endif()
-uninstall()
-expect_left("under DESTDIR" "${PREFIX}/work" "")
+# As a distribution's build stages it: the prefix under an absolute DESTDIR,
+# also written with a trailing '/' or doubled ones.
+foreach(destdir "${PREFIX}/work/stage" "${PREFIX}/work/stage/" "${PREFIX}/work//stage//")
+    run("${CMAKE_COMMAND}" -E env "DESTDIR=${destdir}" "${CMAKE_COMMAND}" --install "${BUILD}" --prefix /usr/local)
+    if(NOT EXISTS "${PREFIX}/work/stage/usr/local/bin/parite")
+        string(APPEND failures "DESTDIR=${destdir}: nothing was installed under ${PREFIX}/work/stage\n")
+    endif()
+    uninstall()
+    expect_left("under DESTDIR=${destdir}" "${PREFIX}/work" "")
+endforeach()
 
 set(beside "${PREFIX}/beside the tree")
 file(WRITE "${beside}/own file" "")
@@ -86,6 +90,7 @@ expect_refused("line\nbreak" "holds a line break or a ';'")
 expect_refused("ends in a line break\n" "holds a line break or a ';'")
 expect_refused("semi;colon" "holds a line break or a ';'")
 expect_refused("pre:fix" "holds a ':'")
+expect_refused([[back\slash]] [[holds a '\\']])
 # A relative DESTDIR, which the working folder would decide.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env DESTDIR=stage "${CMAKE_COMMAND}" --install "${BUILD}"
                 WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE error)

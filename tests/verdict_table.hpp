@@ -7,7 +7,7 @@
 namespace verdicts {
 
 // prompt, odd, even and pause_message, the stand-in's, from the one table.
-#define TEXT(name, text) inline std::string const name = text;
+#define TEXT(name, text) inline std::string const name = (text);
 #include "../src/texts.h"
 #undef TEXT
 

@@ -70,7 +70,7 @@ add_executable(windows_test windows_test.cpp)
 add_dependencies(windows_test windows_build)
 target_link_libraries(windows_test PRIVATE terminal)
 target_compile_definitions(
-    windows_test PRIVATE PARITE_VERSION="${PROJECT_VERSION}" PARITE_COPYRIGHT_FR="${PARITE_COPYRIGHT_FR}"
+    windows_test PRIVATE PARITE_VERSION="${PARITE_VERSION}" PARITE_COPYRIGHT_FR="${PARITE_COPYRIGHT_FR}"
                          PARITE_FRENCH_DESCRIPTION="${PARITE_FRENCH_DESCRIPTION}"
 )
 gtest_discover_tests(
@@ -89,3 +89,8 @@ add_test(
             "-DFILES=${windows_package}/parite.exe;${windows_notes}" "-DCRLF_FILES=${windows_notes}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/package.cmake"
 )
+
+# The licences in the zip are those of what parite.exe links in.
+add_test(NAME Windows.LicencesOfWhatIsLinkedIn
+         COMMAND "${CMAKE_COMMAND}" "-DEXECUTABLES=${windows_build}/parite.exe" "-DLICENSES=${windows_build}/licenses"
+                 -P "${CMAKE_CURRENT_SOURCE_DIR}/notices.cmake")
