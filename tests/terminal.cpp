@@ -222,21 +222,6 @@ int stopped_in_group(pid_t group)
     return count_in_group(group, [](char state) { return state == 'T'; });
 }
 
-bool all_stopped(pid_t group, std::chrono::milliseconds limit)
-{
-    return until(
-        [group] {
-            int running = 0;
-            int stopped = 0;
-            for_each_in_group(group, [&](pid_t, std::string const&, char state) {
-                ++running;
-                stopped += state == 'T' ? 1 : 0;
-            });
-            return running != 0 && stopped == running;
-        },
-        limit);
-}
-
 long reads_made(pid_t process)
 {
     std::ifstream io("/proc/" + std::to_string(process) + "/io");

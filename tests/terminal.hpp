@@ -28,11 +28,6 @@ bool group_gone(pid_t group, std::chrono::milliseconds limit);
 // How many of them are stopped.
 int stopped_in_group(pid_t group);
 
-// Waits until the group has processes and every one is stopped; false past
-// the limit. A shell may announce a stopped job before the last of its
-// processes has stopped.
-bool all_stopped(pid_t group, std::chrono::milliseconds limit);
-
 // How many read calls the process has made.
 long reads_made(pid_t process);
 

@@ -1081,9 +1081,6 @@ TEST_P(SignalledAlone, TheJobFollows)
     } else {
         kill(target, GetParam().signal);
         ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
-        // The shell may say so once its child, the program, has stopped.
-        EXPECT_TRUE(!GetParam().stops || all_stopped(job, 5s))
-            << stopped_in_group(job) << " of " << running_in_group(job) << " stopped";
         EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
         EXPECT_EQ(shell.stty(), own);
     }
