@@ -61,7 +61,8 @@ TEST(Tree, HasTheInstalledLayout)
 // Copied instead of linked, the launcher is away from its programs: it says
 // where it looked and how to mend it, and fails as a missing command does.
 // Copied to the root, its folder is "/", which dash's `cd ""` would not reach:
-// that copy is stood in for by the launcher's text run with $0 set to /parite.
+// that copy is stood in for by the launcher's text run by /bin/sh, whichever
+// shell it is, with $0 set to /parite.
 TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
 {
     auto pattern = (fs::temp_directory_path() / "parite copy XXXXXX").string();
@@ -76,8 +77,8 @@ TEST(Tree, ACopiedLauncherSaysWhereItLookedAndWhatToDo)
         process::Command command;
         std::string shown; // the folder the message names
     };
-    for (auto const& [command, shown] : {Copy{{folder / "parite"}, folder.string()},
-                                         Copy{{"/usr/bin/env", "dash", "-c", text, "/parite"}, ""}}) {
+    for (auto const& [command, shown] :
+         {Copy{{folder / "parite"}, folder.string()}, Copy{{"/bin/sh", "-c", text, "/parite"}, ""}}) {
         SCOPED_TRACE(command.back());
         auto const outcome = process::run(command, "7\n", {.path = system_path});
         EXPECT_TRUE(matches(

@@ -22,27 +22,6 @@ std::string failure(std::string const& what)
     return "test setup: " + what + ": " + std::strerror(errno);
 }
 
-// A fresh folder for one run's files, removed afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder()
-    {
-        auto pattern = (std::filesystem::temp_directory_path() / "parite-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw SetupError(failure("mkdtemp"));
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    ScratchFolder(ScratchFolder const&) = delete;
-    ScratchFolder& operator=(ScratchFolder const&) = delete;
-
-    std::string file(char const* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
 class Descriptor {
   public:
     Descriptor(std::string const& path, int flags) : fd_(open(path.c_str(), flags | O_CLOEXEC, 0600))
@@ -77,6 +56,20 @@ std::string read_file(std::string const& path)
 }
 
 } // namespace
+
+ScratchFolder::ScratchFolder()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "parite-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw SetupError(failure("mkdtemp"));
+    }
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::filesystem::remove_all(path_);
+}
 
 std::string recording_path()
 {

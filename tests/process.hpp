@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,21 @@ using Environment = std::vector<std::string>; // NAME=value entries
 // A fault of the test's own set-up, kept apart from a fault of the program.
 struct SetupError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A fresh folder under TMPDIR for one test's files, removed with all it holds.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(ScratchFolder const&) = delete;
+    ScratchFolder& operator=(ScratchFolder const&) = delete;
+
+    std::string path() const { return path_.string(); }
+    std::string file(char const* name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
 };
 
 struct Ending {

@@ -177,24 +177,32 @@ template <typename Wanted> int count_in_group(pid_t group, Wanted wanted)
     return count;
 }
 
-// Waits until the first line of a file of the process's in /proc passes the
-// check; false past the limit.
-template <typename Check>
-bool until_proc_shows(pid_t process, char const* file, Check check, std::chrono::milliseconds limit)
+// Waits until the check passes, looking again each millisecond; false past the limit.
+template <typename Check> bool until(Check check, std::chrono::milliseconds limit)
 {
     auto const deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::ifstream shown("/proc/" + std::to_string(process) + "/" + file);
-        std::string line;
-        std::getline(shown, line);
-        if (check(line)) {
-            return true;
-        }
+    while (!check()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(1ms);
     }
+    return true;
+}
+
+// Waits until the first line of a file of the process's in /proc passes the
+// check; false past the limit.
+template <typename Check>
+bool until_proc_shows(pid_t process, char const* file, Check check, std::chrono::milliseconds limit)
+{
+    return until(
+        [&] {
+            std::ifstream shown("/proc/" + std::to_string(process) + "/" + file);
+            std::string line;
+            std::getline(shown, line);
+            return check(line);
+        },
+        limit);
 }
 
 } // namespace
@@ -206,14 +214,7 @@ int running_in_group(pid_t group)
 
 bool group_gone(pid_t group, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (running_in_group(group) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return until([group] { return running_in_group(group) == 0; }, limit);
 }
 
 int stopped_in_group(pid_t group)
@@ -233,26 +234,12 @@ long reads_made(pid_t process)
 
 bool read_since(pid_t process, long reads, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (reads_made(process) <= reads) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return until([process, reads] { return reads_made(process) > reads; }, limit);
 }
 
 bool none_stopped_in_group(pid_t group, std::chrono::milliseconds limit)
 {
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (stopped_in_group(group) != 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return until([group] { return stopped_in_group(group) == 0; }, limit);
 }
 
 bool asleep(pid_t process, std::chrono::milliseconds limit)
@@ -472,6 +459,17 @@ Shell::Shell(Terminal& terminal, ShellKind const& kind, std::string const& parit
     environment.push_back("PS1=" + std::string(ready));
     environment.push_back("PARITE=" + parite);
     environment.push_back("ENV=/dev/null"); // no start-up file of the user's
+    // A home, a history and settings folders of its own, which it may write
+    // (bash trims its history file on exit, fish makes its folders and, in
+    // the runtime folder or else in /tmp, a file of its own): never the user's.
+    environment.push_back("HISTFILE=" + own_files_.file("history"));
+    for (char const* const folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                     "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        std::string const path = own_files_.file(folder);
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all); // as a runtime folder must be
+        environment.push_back(std::string(folder).append("=").append(path));
+    }
     pid_ = terminal.start(kind.command, environment);
     if (*kind.setup != '\0') {
         terminal.type(std::string(kind.setup) + "\r");

@@ -197,5 +197,6 @@ class Shell {
   private:
     Terminal& terminal_;
     ShellKind const& kind_;
+    process::ScratchFolder const own_files_; // removed once the shell has ended
     pid_t pid_;
 };

@@ -255,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Interrupted, testing::Values(
     Interruption{"ctrl_c_marked", "\x03", 0,     SIGINT,  "xterm", true},
     // In one piece: what comes after the signal key in a later one is the shell's.
     Interruption{"ctrl_c_then_typed", std::string(1, '\x03').append(100, 'p'), 0, SIGINT},
+    // More than one read takes: the rest is still queued when the key acts.
+    Interruption{"ctrl_c_then_typed_past_a_read", std::string(1, '\x03').append(3000, 'p'), 0, SIGINT},
     Interruption{"sighup",    "",     SIGHUP,    SIGHUP},
     Interruption{"sigint",    "",     SIGINT,    SIGINT},
     Interruption{"sigquit",   "",     SIGQUIT,   SIGQUIT},
@@ -414,7 +416,9 @@ TEST(Terminal, PauseThatCannotStopWaitsOnInKeyMode)
     EXPECT_EQ(key_mode.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0U) << settings_text(key_mode);
 
     kill(pid, SIGTSTP);
-    std::this_thread::sleep_for(300ms);
+    // Asleep again once the signal is handled; the mode may come back a moment after.
+    ASSERT_TRUE(asleep(pid, 5s)) << "the pause never waited again";
+    terminal.wait_for_settings(key_mode, 5s);
     EXPECT_TRUE(process::still_running(pid));
     EXPECT_EQ(settings_text(terminal.settings()), settings_text(key_mode)) << "the wait went on in line mode";
     terminal.type("a");
@@ -695,25 +699,23 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     termios const before = terminal.settings();
     int const flags = terminal.file_status_flags() | (GetParam().non_blocking ? O_NONBLOCK : 0);
     terminal.set_file_status_flags(flags);
-    std::string const scratch =
-        testing::TempDir() + "terminal_test_" + std::to_string(getpid()) + "_" + GetParam().name;
+    process::ScratchFolder const scratch; // removed however the test ends
     // The program ignores the pause's status: a pause of the scratch folder
     // runs the stand-in and notes it.
-    std::filesystem::create_directory(scratch);
-    std::string const status_file = scratch + "/status";
+    std::string const status_file = scratch.file("status");
     auto run_environment = environment(GetParam().marked ? "xterm" : "dumb");
     if (GetParam().pause_status) {
-        std::ofstream wrapper(scratch + "/pause");
+        std::ofstream wrapper(scratch.file("pause"));
         // A soft file size limit the row may set is lifted for the note.
         wrapper << "#!/bin/sh\n\"$STAND_IN\"\nstatus=$?\nulimit -S -f unlimited\necho $status >\"$STATUS\"\n";
         wrapper.close();
-        std::filesystem::permissions(scratch + "/pause", std::filesystem::perms::owner_all);
-        run_environment.front() = "PATH=" + scratch + ":/usr/bin:/bin";
+        std::filesystem::permissions(scratch.file("pause"), std::filesystem::perms::owner_all);
+        run_environment.front() = "PATH=" + scratch.path() + ":/usr/bin:/bin";
         run_environment.push_back("STAND_IN=" + pause_program());
         run_environment.push_back("STATUS=" + status_file);
     }
     pid_t const pid =
-        terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch + "/file"}, run_environment);
+        terminal.start({"/bin/sh", "-c", GetParam().line, parite(), scratch.file("file")}, run_environment);
 
     std::string const asked = GetParam().output_shown ? prompt : "";
     terminal.show_until(asked);
@@ -721,7 +723,10 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
     EXPECT_EQ(process::visible(terminal.shown()), process::visible(asked)) << "no verdict before the number";
     terminal.type("7\r");
     ASSERT_TRUE(terminal.wait_for_echo_off()) << process::visible(terminal.shown());
-    std::this_thread::sleep_for(200ms); // for the output to be read before any signal key flushes it
+    // Read before any signal key, which may flush what is not.
+    terminal.show_until(GetParam().output_shown
+                            ? prompt + "7\r\n" + odd + "\r\n\r\n" + waiting_shown(GetParam().marked)
+                            : "7\r\n");
     terminal.type(GetParam().at_wait);
     if (!GetParam().at_wait_ends) {
         std::this_thread::sleep_for(200ms);
@@ -734,7 +739,6 @@ TEST_P(StartedBy, WaitsForTheNumberThenOneKey)
         std::string const noted{std::istreambuf_iterator<char>(status), std::istreambuf_iterator<char>()};
         EXPECT_EQ(noted, "0\n") << "the stand-in's own status";
     }
-    std::filesystem::remove_all(scratch);
     EXPECT_EQ(ending.exit_status, 0);
     EXPECT_EQ(process::visible(terminal.shown()),
               process::visible(GetParam().output_shown ? whole_run(GetParam().marked) : "7\r\n"));
@@ -1147,9 +1151,9 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
     }
 
     kill(-job, SIGTERM);
+    EXPECT_TRUE(group_gone(job, 5s)) << "processes of the job left";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal once the job has ended";
     EXPECT_EQ(shell.stty(), own);
-    EXPECT_EQ(running_in_group(job), 0) << "processes of the job left";
 }
 
 // clang-format off

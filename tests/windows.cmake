@@ -1,7 +1,7 @@
 # Cross-builds parite.exe beside this build, as the windows-x86 preset does
 # with the tests a Windows host runs, and runs those and the whole table
-# under Wine. Without the cross compiler or Wine the tests are reported
-# skipped.
+# under Wine. Without the cross compiler or Wine a test says so and fails in
+# developer mode, which needs them; elsewhere it is skipped.
 include("${PROJECT_SOURCE_DIR}/cmake/windows-x86-tools.cmake")
 find_program(PARITE_MINGW_CXX ${windows_x86_tools}-g++)
 find_program(PARITE_MINGW_OBJDUMP ${windows_x86_tools}-objdump)
@@ -17,9 +17,13 @@ if(NOT PARITE_WINE OR NOT PARITE_WINESERVER)
 endif()
 if(missing)
     list(JOIN missing "; " missing)
-    message(STATUS "Tests: the Windows tests are skipped, they need ${missing}")
-    add_test(NAME Windows.UnderWine COMMAND "${CMAKE_COMMAND}" -E echo "SKIPPED: needs ${missing}")
-    set_tests_properties(Windows.UnderWine PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+    if(PARITE_DEVELOPER_MODE)
+        message(STATUS "Tests: the Windows tests fail, they need ${missing}")
+        parite_test_needs(Windows.UnderWine "${missing}" REQUIRED)
+    else()
+        message(STATUS "Tests: the Windows tests are skipped, they need ${missing}")
+        parite_test_needs(Windows.UnderWine "${missing}")
+    endif()
     return()
 endif()
 
@@ -41,21 +45,24 @@ ExternalProject_Add(
 )
 
 set(wine_prefix "${CMAKE_CURRENT_BINARY_DIR}/wine-prefix")
+# Wine's server makes its folder (wine-XXXXXX) in TMPDIR, /tmp by default:
+# every Wine the tests run has this one, which goes with the server.
+set(wine_tmp "${wine_prefix}-tmp")
 add_test(NAME Windows.WinePrefix
          COMMAND "${CMAKE_COMMAND}" "-DWINE=${PARITE_WINE}" "-DWINESERVER=${PARITE_WINESERVER}"
-                 "-DPREFIX=${wine_prefix}"
+                 "-DPREFIX=${wine_prefix}" "-DTMP=${wine_tmp}"
                  -P "${CMAKE_CURRENT_SOURCE_DIR}/wine_prefix.cmake")
 # Stops the prefix's server if it still runs (-k fails when it has already
-# gone), then waits until it has.
+# gone), waits until it has, then removes its folder.
 add_test(NAME Windows.WineServerStop
-         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" sh -c [["$0" -k 2>/dev/null; exec "$0" -w]]
-                 "${PARITE_WINESERVER}")
+         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_tmp}"
+                 sh -c [["$0" -k 2>/dev/null; "$0" -w && rm -rf "$TMPDIR"]] "${PARITE_WINESERVER}")
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(Windows.WineServerStop PROPERTIES FIXTURES_CLEANUP wine)
 
 # The tests a Windows host runs, here under Wine.
 add_test(NAME Windows.HostTests
-         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" WINEDEBUG=-all
+         COMMAND "${CMAKE_COMMAND}" -E env "WINEPREFIX=${wine_prefix}" "TMPDIR=${wine_tmp}" WINEDEBUG=-all
                  WINEDLLOVERRIDES=winemenubuilder.exe=d "${CMAKE_CTEST_COMMAND}" --test-dir "${windows_build}" --output-on-failure --no-tests=error)
 set_tests_properties(Windows.HostTests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 600)
 
@@ -69,7 +76,7 @@ target_compile_definitions(
 gtest_discover_tests(
     windows_test NO_PRETTY_VALUES
     EXTRA_ARGS "${PARITE_WINE}" "${windows_build}/parite.exe" "${PARITE_MINGW_OBJDUMP}" "${wine_prefix}"
-    PROPERTIES FIXTURES_REQUIRED wine
+    PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "TMPDIR=${wine_tmp}"
 )
 
 parite_archive_name(${parite_windows_platform} windows_package)

@@ -6,6 +6,7 @@
 #include "test_main.hpp"
 #include "verdict_cases.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -42,9 +43,15 @@ std::string const& objdump()
     return operands().at(2);
 }
 
+// Wine's server folder is in TMPDIR, which ctest gives as the prefix's.
 process::Environment wine_environment()
 {
-    return {"WINEPREFIX=" + operands().at(3), "WINEDEBUG=-all", "WINEDLLOVERRIDES=winemenubuilder.exe=d"};
+    process::Environment environment = {"WINEPREFIX=" + operands().at(3), "WINEDEBUG=-all",
+                                        "WINEDLLOVERRIDES=winemenubuilder.exe=d"};
+    if (char const* const folder = std::getenv("TMPDIR")) {
+        environment.push_back(std::string("TMPDIR=") + folder);
+    }
+    return environment;
 }
 
 // What Wine's cmd prints for "pause" in the C locale; it waits for no key
