@@ -932,8 +932,28 @@ void PrintTo(Suspender const& suspender, std::ostream* os)
 
 class SuspendKeyDoesNothing : public testing::TestWithParam<Suspender> {};
 
+// Whether /bin/sh hands on SIGTSTP blocked to what it execs, as dash, bash
+// and busybox ash do; mksh unblocks it.
+bool system_shell_keeps_sigtstp_blocked()
+{
+    FILE* const status = popen("env --block-signal=TSTP /bin/sh -c 'exec cat /proc/self/status'", "r");
+    if (status == nullptr) {
+        throw process::SetupError("test setup: popen");
+    }
+    unsigned long long blocked = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        std::sscanf(line, "SigBlk: %llx", &blocked);
+    }
+    pclose(status);
+    return (blocked & (1ULL << (SIGTSTP - 1))) != 0;
+}
+
 TEST_P(SuspendKeyDoesNothing, WhereTheCallerKeepsSigtstpFromUs)
 {
+    if (std::string_view(GetParam().name) == "blocked" && !system_shell_keeps_sigtstp_blocked()) {
+        GTEST_SKIP() << "this /bin/sh unblocks SIGTSTP for the pause, so Ctrl-Z stops the job";
+    }
     Terminal terminal;
     Shell shell = start_shell(terminal, GetParam().shell);
     if (*GetParam().setup != '\0') {
