@@ -18,6 +18,7 @@
 #include <string>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 std::vector<Operand> const usage = {
@@ -173,7 +174,7 @@ ShellKind as_started(ShellKind kind, char const* system_shell)
                                     "--propagation",
                                     "private",
                                     "--",
-                                    "/bin/dash",
+                                    "/bin/sh",
                                     "-c",
                                     "mount --bind \"$0\" /bin/sh && exec \"$@\"",
                                     system_shell};
@@ -194,6 +195,7 @@ class Session {
     // Whether Ctrl-S and Ctrl-Q hold and free output in the commands it
     // runs (fish turns IXON off): without, they are keys like any other.
     bool flow_control() const { return (std::stoul(own_, nullptr, 16) & IXON) != 0; }
+    bool flow_control_at_prompt() const { return flow_control_at_prompt_; }
 
     void open()
     {
@@ -205,6 +207,8 @@ class Session {
         shell_ = std::make_unique<Shell>(*terminal_, kind_, operands().at(0),
                                          stand_in_environment(operands().at(1), "xterm-256color"));
         own_ = shell_->stty();
+        shell_->settings_at_prompt();
+        flow_control_at_prompt_ = (terminal_->settings().c_iflag & IXON) != 0;
     }
 
   private:
@@ -212,6 +216,7 @@ class Session {
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<Shell> shell_;
     std::string own_;
+    bool flow_control_at_prompt_ = true;
 };
 
 // One run: the program started from the shell, 7 typed, then the steps.
@@ -256,8 +261,11 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         }
         // A signal key starts held output again, as the terminal does; other
         // events leave it held, and the shell's prompt with it.
-        if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c) {
-            terminal.let_output_go();
+        // A shell that turns IXON off at its prompt (yash) lets it go itself,
+        // and would read a Ctrl-Q as a key.
+        if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c &&
+            session.flow_control_at_prompt()) {
+            terminal.type("\x11");
         }
         held = false;
         if (!shell.prompt_after(mark, 5s)) {
@@ -331,6 +339,10 @@ TEST_P(Schedule, EveryRunGivesTheShellItsTerminalBack)
     if (GetParam().system_shell != nullptr &&
         std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
         GTEST_SKIP() << "no mount namespace of our own here (it needs root), so /bin/sh stays the system's";
+    }
+    if (GetParam().system_shell != nullptr && access(GetParam().system_shell, X_OK) != 0) {
+        throw process::SetupError(std::string("test setup: ") + GetParam().system_shell +
+                                  " is not installed");
     }
     Session session(GetParam().kind, GetParam().system_shell);
     std::uint64_t run = 0;

@@ -361,13 +361,6 @@ int Terminal::unread_input() const
     return count;
 }
 
-void Terminal::let_output_go() const
-{
-    // TCOON alone starts only what TCOOFF stopped.
-    tcflow(slave_, TCOOFF);
-    tcflow(slave_, TCOON);
-}
-
 void Terminal::type(std::string_view keys) const
 {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));

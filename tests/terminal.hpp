@@ -77,9 +77,6 @@ class Terminal {
     int unread_input() const;
 
     void type(std::string_view keys) const;
-    // Lets output held by Ctrl-S go, as Ctrl-Q would, but never as input:
-    // a shell that has turned IXON off would read a Ctrl-Q.
-    void let_output_go() const;
 
     // Reads what the terminal shows until it ends with `ending`, shown after
     // its first `past` bytes, or the limit.
