@@ -240,7 +240,9 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
     bool stopped_unseen = false;
     for (Step const& step : steps) {
         bool const flow_key = step.kind.event == Event::ctrl_s || step.kind.event == Event::ctrl_q;
-        if (flow_key && !session.flow_control()) {
+        // Not where the shell has no flow control at its prompt (yash): the
+        // Ctrl-Q that lets held output go may reach it there, as a key.
+        if (flow_key && (!session.flow_control() || !session.flow_control_at_prompt())) {
             continue;
         }
         std::this_thread::sleep_for(step.delay);
@@ -261,10 +263,7 @@ std::string one_run(Session& session, std::vector<Step> const& steps)
         }
         // A signal key starts held output again, as the terminal does; other
         // events leave it held, and the shell's prompt with it.
-        // A shell that turns IXON off at its prompt (yash) lets it go itself,
-        // and would read a Ctrl-Q as a key.
-        if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c &&
-            session.flow_control_at_prompt()) {
+        if (held && step.kind.event != Event::ctrl_z && step.kind.event != Event::ctrl_c) {
             terminal.type("\x11");
         }
         held = false;
