@@ -350,6 +350,48 @@ TEST(Terminal, SlowHostPauseMeetsOneInterruptAKey)
     std::filesystem::remove_all(scratch);
 }
 
+// A Ctrl-C that /bin/sh takes for itself before it becomes the pause (as
+// dash may): the program saw it too, and the pause, once it runs, ends by
+// it. Here a host's own pause that catches SIGINT, then execs the stand-in.
+TEST(Terminal, InterruptBeforeThePauseRunsEndsIt)
+{
+    process::ScratchFolder const scratch;
+    std::string const log = scratch.path() + "/log";
+    std::string const go = scratch.path() + "/go";
+    {
+        std::ofstream pause(scratch.path() + "/pause");
+        pause << "#!/bin/sh\ntrap 'echo SIGINT >>\"$LOG\"' INT\necho waiting >>\"$LOG\"\n"
+                 "until [ -e \"$GO\" ]; do sleep 0.05; done\nexec \"$STAND_IN\"\n";
+    }
+    std::filesystem::permissions(scratch.path() + "/pause", std::filesystem::perms::owner_all);
+    Terminal terminal;
+    termios const before = terminal.settings();
+    pid_t const pid =
+        terminal.start({parite()}, {"PATH=" + scratch.path() + ":/usr/bin:/bin", "LC_ALL=C", "TERM=dumb",
+                                    "LOG=" + log, "GO=" + go, "STAND_IN=" + pause_program()});
+    terminal.show_until(prompt);
+    terminal.type("7\r");
+    auto noted = [&] {
+        std::ifstream noted_file(log);
+        return std::string{std::istreambuf_iterator<char>(noted_file), std::istreambuf_iterator<char>()};
+    };
+    auto const waiting = [&](char const* expected) {
+        auto const deadline = std::chrono::steady_clock::now() + 5s;
+        while (noted() != expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        return noted() == expected;
+    };
+    ASSERT_TRUE(waiting("waiting\n")) << "test setup: the host's pause did not start";
+    terminal.type("\x03");
+    ASSERT_TRUE(waiting("waiting\nSIGINT\n")) << "test setup: the host's pause did not take the Ctrl-C";
+    std::ofstream{go};
+    auto const ending = process::wait(pid, 5s);
+    EXPECT_FALSE(ending.timed_out) << "the Ctrl-C was lost";
+    EXPECT_EQ(ending.exit_status, 0);
+    EXPECT_EQ(settings_text(terminal.settings()), settings_text(before));
+}
+
 // A terminal that will not take key mode: the wait then ends at the next
 // line, as a plain read's would, and nothing of the terminal has changed.
 TEST(Terminal, KeyModeRefusedALineEndsTheWait)
@@ -1064,6 +1106,7 @@ struct Alone {
     bool stops = false;        // else the job ends
     bool after_ctrl_z = false; // sent once Ctrl-Z has stopped the job
     char const* ignored = "";  // the caller ignores this signal: nothing happens
+    char const* status = "0";  // the job's, as the shell says it
 };
 
 void PrintTo(Alone const& alone, std::ostream* os)
@@ -1103,6 +1146,9 @@ TEST_P(SignalledAlone, TheJobFollows)
     } else {
         kill(target, GetParam().signal);
         ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
+        if (!GetParam().stops) {
+            EXPECT_EQ(shell.status(), GetParam().status); // before any other command
+        }
         EXPECT_EQ(shell.settings_at_prompt(), at_prompt);
         EXPECT_EQ(shell.stty(), own);
     }
@@ -1114,7 +1160,9 @@ TEST_P(SignalledAlone, TheJobFollows)
         ASSERT_TRUE(shell.prompt_after(mark)) << process::visible(terminal.shown());
     }
     EXPECT_TRUE(group_gone(job, 1s)) << "processes of the job left";
-    EXPECT_EQ(shell.status(), "0");
+    if (GetParam().stops || *GetParam().ignored != '\0') {
+        EXPECT_EQ(shell.status(), "0") << "a key ends the wait";
+    }
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal after the job";
     EXPECT_EQ(shell.stty(), own);
 }
@@ -1135,7 +1183,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, SignalledAlone, testing::Values(
     Alone{"dash_pause_sigterm",    dash, true,  SIGTERM},
     Alone{"bash_pause_sigkill",    bash, true,  SIGKILL},
     Alone{"dash_pause_sigkill",    dash, true,  SIGKILL},
-    Alone{"dash_program_sigusr1_ignored", dash, false, SIGUSR1, false, false, "USR1"}),
+    Alone{"dash_program_sigusr1_ignored", dash, false, SIGUSR1, false, false, "USR1"},
+    // The program's own writes ignore SIGPIPE; it still ends by one sent to it.
+    Alone{"dash_program_sigpipe",  dash, false, SIGPIPE, false, false, "", "141"}),
     case_name);
 // clang-format on
 
