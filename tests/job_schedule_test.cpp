@@ -169,14 +169,11 @@ std::uint64_t setting(char const* name, std::uint64_t otherwise)
 ShellKind as_started(ShellKind kind, char const* system_shell)
 {
     if (system_shell != nullptr) {
-        process::Command command = {"/usr/bin/unshare",
-                                    "--mount",
-                                    "--propagation",
-                                    "private",
-                                    "--",
-                                    "/bin/sh",
-                                    "-c",
-                                    "mount --bind \"$0\" /bin/sh && exec \"$@\"",
+        process::Command command = {"/usr/bin/unshare", "--mount", "--propagation", "private", "--",
+                                    "/bin/sh", "-c",
+                                    // bash, as /bin/sh, drops PS1 from what it hands on.
+                                    "mount --bind \"$0\" /bin/sh && PS1='" + std::string(Shell::ready) +
+                                        "' && export PS1 && exec \"$@\"",
                                     system_shell};
         command.insert(command.end(), kind.command.begin(), kind.command.end());
         kind.command = command;
