@@ -840,6 +840,7 @@ struct JobStop {
     int stops = 1;                 // each one followed by fg
     char const* key = "q";         // ends the wait
     bool pause_alone = false;      // the stand-in started from the shell, not the program
+    bool pause_killed = false;     // in the background, the pause killed alone, not the job ended
 };
 
 void PrintTo(JobStop const& stop, std::ostream* os)
@@ -947,6 +948,10 @@ INSTANTIATE_TEST_SUITE_P(Terminal, JobControl, testing::Values(
     JobStop{"ash_sigstop_bg",      ash,   SIGSTOP, "bg", false},
     JobStop{"bash_stty_meanwhile", bash,  0, "stty -ixon intr ^K"},
     JobStop{"dash_stty_meanwhile", dash,  0, "stty -ixon intr ^K"},
+    // The flags alone changed: the mode read at fg is still the shell's.
+    JobStop{"dash_stty_ixon_meanwhile", dash, 0, "stty -ixon"},
+    // The stand-in alone: nothing but its own stop gives the mode back.
+    JobStop{"dash_sigtstp_pause_alone", dash, SIGTSTP, "", true, 1, "q", true},
     // bash's fg of a job running in the background sends no SIGCONT; the
     // mode read then is the one stty set meanwhile, so ^C is a key.
     JobStop{"bash_bg_meanwhile",   bash,  0, "bg"},
@@ -1220,7 +1225,13 @@ TEST_P(Backgrounded, PauseLeavesTheShellItsTerminal)
         EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal with the job in the background";
     }
 
-    kill(-job, SIGTERM);
+    if (GetParam().pause_killed) {
+        std::vector<pid_t> const pause = named_in_group(job, "pause");
+        ASSERT_EQ(pause.size(), 1U);
+        kill(pause.front(), SIGKILL); // the program gives the mode back, from the background
+    } else {
+        kill(-job, SIGTERM);
+    }
     EXPECT_TRUE(group_gone(job, 5s)) << "processes of the job left";
     EXPECT_EQ(shell.settings_at_prompt(), at_prompt) << "the terminal once the job has ended";
     EXPECT_EQ(shell.stty(), own);
@@ -1233,7 +1244,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Backgrounded, testing::Values(
     // act on, and the background changes nothing: until SIGTERM.
     JobStop{"dash", dash, 0, "", false},
     // Taking the marks back from the background, under TOSTOP, must not stop it.
-    JobStop{"dash_marked_tostop", dash, 0, "TERM=xterm; stty tostop", false}),
+    JobStop{"dash_marked_tostop", dash, 0, "TERM=xterm; stty tostop", false},
+    JobStop{"dash_pause_killed", dash, 0, "", false, 1, "q", false, true}),
     case_name);
 // clang-format on
 
