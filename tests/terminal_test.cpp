@@ -385,7 +385,7 @@ TEST(Terminal, InterruptBeforeThePauseRunsEndsIt)
     ASSERT_TRUE(waiting("waiting\n")) << "test setup: the host's pause did not start";
     terminal.type("\x03");
     ASSERT_TRUE(waiting("waiting\nSIGINT\n")) << "test setup: the host's pause did not take the Ctrl-C";
-    std::ofstream{go};
+    std::ofstream(go).close(); // the host's pause goes on
     auto const ending = process::wait(pid, 5s);
     EXPECT_FALSE(ending.timed_out) << "the Ctrl-C was lost";
     EXPECT_EQ(ending.exit_status, 0);
